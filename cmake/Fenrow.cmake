@@ -1,0 +1,62 @@
+# Shared build helpers.
+
+# Adds every direct child folder of DIR that has a CMakeLists.txt, so each
+# area of the tree owns its own build description.
+function(fenrow_add_subdirectories dir)
+  if(EXISTS "${CMAKE_CURRENT_SOURCE_DIR}/${dir}/CMakeLists.txt")
+    add_subdirectory("${dir}")
+    return()
+  endif()
+  file(GLOB children LIST_DIRECTORIES true "${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*")
+  list(SORT children)
+  foreach(child IN LISTS children)
+    if(IS_DIRECTORY "${child}" AND EXISTS "${child}/CMakeLists.txt")
+      add_subdirectory("${child}")
+    endif()
+  endforeach()
+endfunction()
+
+# Warnings for the project's own code (the SDK is included as a system
+# header, so its own warnings stay out).
+add_library(fenrow_warnings INTERFACE)
+target_compile_options(fenrow_warnings INTERFACE -Wall -Wextra)
+
+find_package(GTest REQUIRED)
+include(GoogleTest)
+
+# fenrow_add_gtest(NAME SOURCES ... [LIBS ...] [LABELS ...])
+# A GoogleTest program registered with CTest as one test per test case.
+function(fenrow_add_gtest name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LABELS;PROPERTIES" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} fenrow_warnings GTest::gtest GTest::gtest_main)
+  set(labels unit ${ARG_LABELS})
+  gtest_discover_tests(${name}
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES LABELS "${labels}" ${ARG_PROPERTIES})
+endfunction()
+
+# fenrow_add_fuzzer(NAME SOURCES ... [LIBS ...] CORPUS dir RUNS n)
+# A libFuzzer target, registered as a test that runs deterministically: a
+# fixed seed, the committed seed corpus and a fixed number of runs. New
+# inputs go to a scratch folder in the build tree, never into the corpus.
+function(fenrow_add_fuzzer name)
+  if(NOT FENROW_BUILD_FUZZERS)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "" "CORPUS;RUNS" "SOURCES;LIBS" ${ARGN})
+  if(NOT ARG_RUNS)
+    set(ARG_RUNS 20000)
+  endif()
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} fenrow_warnings)
+  target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  set(scratch "${CMAKE_CURRENT_BINARY_DIR}/${name}-scratch")
+  add_test(NAME ${name}
+    COMMAND ${CMAKE_COMMAND}
+      -DFUZZER=$<TARGET_FILE:${name}> -DSCRATCH=${scratch}
+      -DCORPUS=${ARG_CORPUS} -DRUNS=${ARG_RUNS}
+      -P "${PROJECT_SOURCE_DIR}/cmake/RunFuzzer.cmake")
+  set_tests_properties(${name} PROPERTIES LABELS "fuzz" TIMEOUT 900)
+endfunction()
