@@ -11,8 +11,10 @@
 #include "pluginterfaces/vst/vsttypes.h"
 #include "public.sdk/source/main/pluginfactory.h"
 
-namespace Karsel {
-namespace {
+namespace Karsel
+{
+namespace
+{
 
 constexpr const char* kVendorUrl = "https://www.fenrow.example";
 constexpr const char* kVendorEmail = "mailto:info@fenrow.example";
@@ -37,10 +39,10 @@ const Steinberg::PClassInfo2& processorClass()
 
 const Steinberg::PClassInfo2& controllerClass()
 {
-    static const Steinberg::PClassInfo2 info(
-        kControllerUID.toTUID(), Steinberg::PClassInfo::kManyInstances,
-        kVstComponentControllerClass, kControllerClassName, 0, nullptr, nullptr, kVersionString,
-        kVstVersionString);
+    static const Steinberg::PClassInfo2 info(kControllerUID.toTUID(),
+                                             Steinberg::PClassInfo::kManyInstances,
+                                             kVstComponentControllerClass, kControllerClassName, 0,
+                                             nullptr, nullptr, kVersionString, kVstVersionString);
     return info;
 }
 
@@ -64,7 +66,7 @@ SMTG_EXPORT_SYMBOL Steinberg::IPluginFactory* PLUGIN_API GetPluginFactory()
     // A refused registration leaves the factory with the classes it has.
     factory->registerClass(&Karsel::processorClass(), Karsel::FenrowCompProcessor::createInstance,
                            nullptr);
-    factory->registerClass(&Karsel::controllerClass(),
-                           Karsel::FenrowCompController::createInstance, nullptr);
+    factory->registerClass(&Karsel::controllerClass(), Karsel::FenrowCompController::createInstance,
+                           nullptr);
     return factory;
 }
