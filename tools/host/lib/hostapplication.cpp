@@ -4,7 +4,8 @@
 #include "pluginterfaces/vst/ivstmessage.h"
 #include "public.sdk/source/vst/hosting/hostclasses.h"
 
-namespace FenrowHost {
+namespace FenrowHost
+{
 
 using namespace Steinberg;
 
@@ -51,7 +52,10 @@ tresult PLUGIN_API HostApplication::queryInterface(const TUID iid, void** obj)
     return kNoInterface;
 }
 
-uint32 PLUGIN_API HostApplication::addRef() { return ++refCount; }
+uint32 PLUGIN_API HostApplication::addRef()
+{
+    return ++refCount;
+}
 
 uint32 PLUGIN_API HostApplication::release()
 {
