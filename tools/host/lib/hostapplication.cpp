@@ -4,8 +4,7 @@
 #include "pluginterfaces/vst/ivstmessage.h"
 #include "public.sdk/source/vst/hosting/hostclasses.h"
 
-namespace FenrowHost
-{
+namespace FenrowHost {
 
 using namespace Steinberg;
 
@@ -52,10 +51,7 @@ tresult PLUGIN_API HostApplication::queryInterface(const TUID iid, void** obj)
     return kNoInterface;
 }
 
-uint32 PLUGIN_API HostApplication::addRef()
-{
-    return ++refCount;
-}
+uint32 PLUGIN_API HostApplication::addRef() { return ++refCount; }
 
 uint32 PLUGIN_API HostApplication::release()
 {

@@ -7,8 +7,7 @@
 
 #include "pluginterfaces/vst/ivsthostapplication.h"
 
-namespace FenrowHost
-{
+namespace FenrowHost {
 
 class HostApplication : public Steinberg::Vst::IHostApplication
 {
