@@ -251,6 +251,18 @@ bool PluginInstance::prepare(double sampleRate, int32 maxBlock, int32 inputChann
     audioProcessor->setProcessing(true);
     processing = true;
 
+    std::vector<int32> inputBuses = {inputChannels};
+    if (sidechainChannels > 0)
+        inputBuses.push_back(sidechainChannels);
+    buffers = std::make_unique<ProcessDataBuilder>(inputBuses, std::vector<int32>{outputChannels},
+                                                   maxBlock);
+    if (!inputChanges)
+        inputChanges = owned(new ParameterChanges);
+    if (!outputChanges)
+        outputChanges = owned(new ParameterChanges);
+    buffers->setInputParameterChanges(inputChanges.get());
+    buffers->setOutputParameterChanges(outputChanges.get());
+
     inputChannelCount = inputChannels;
     outputChannelCount = outputChannels;
     sidechainChannelCount = sidechainChannels;
@@ -258,6 +270,60 @@ bool PluginInstance::prepare(double sampleRate, int32 maxBlock, int32 inputChann
     processSampleRate = sampleRate;
     samplePosition = 0;
     return true;
+}
+
+bool PluginInstance::process(float* const* in, float* const* out, float* const* sidechain,
+                             int32 numSamples)
+{
+    if (!active || !buffers || numSamples < 0 || numSamples > maxBlockSize)
+        return false;
+    for (int32 c = 0; c < inputChannelCount; ++c)
+        std::copy(in[c], in[c] + numSamples, buffers->input(0, c));
+    for (int32 c = 0; c < sidechainChannelCount; ++c)
+    {
+        float* target = buffers->input(1, c);
+        if (sidechain != nullptr)
+            std::copy(sidechain[c], sidechain[c] + numSamples, target);
+        else
+            std::fill(target, target + numSamples, 0.0f);
+    }
+
+    // Edits since the last block apply from its first sample.
+    inputChanges->clear();
+    for (const auto& edit : handler->takePendingEdits())
+        inputChanges->addChange(edit.first, 0, edit.second);
+    outputChanges->clear();
+
+    Vst::ProcessData& data = buffers->build(numSamples);
+    processContext.state = Vst::ProcessContext::kPlaying;
+    processContext.sampleRate = processSampleRate;
+    processContext.projectTimeSamples = samplePosition;
+    data.processContext = &processContext;
+    const bool ok = audioProcessor->process(data) == kResultOk;
+    samplePosition += numSamples;
+
+    // Output parameter changes reach the controller as a DAW passes them:
+    // the last point of each queue becomes the parameter's value.
+    for (int32 i = 0; i < outputChanges->getParameterCount(); ++i)
+    {
+        Vst::IParamValueQueue* queue = outputChanges->getParameterData(i);
+        if (queue == nullptr || queue->getPointCount() <= 0)
+            continue;
+        int32 offset = 0;
+        Vst::ParamValue value = 0.0;
+        if (queue->getPoint(queue->getPointCount() - 1, offset, value) != kResultOk)
+            continue;
+        const Vst::ParamID id = queue->getParameterId();
+        editController->setParamNormalized(id, value);
+        outputValues[id] = value;
+        auto peak = outputPeaks.find(id);
+        if (peak == outputPeaks.end() || value > peak->second)
+            outputPeaks[id] = value;
+    }
+
+    for (int32 c = 0; c < outputChannelCount; ++c)
+        std::copy(buffers->output(0, c), buffers->output(0, c) + numSamples, out[c]);
+    return ok;
 }
 
 void PluginInstance::stop()

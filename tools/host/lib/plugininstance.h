@@ -16,12 +16,15 @@
 
 #include "componenthandler.h"
 #include "hostapplication.h"
+#include "parameterchanges.h"
 #include "pluginmodule.h"
 #include "pluginterfaces/base/smartpointer.h"
 #include "pluginterfaces/vst/ivstaudioprocessor.h"
 #include "pluginterfaces/vst/ivstcomponent.h"
 #include "pluginterfaces/vst/ivsteditcontroller.h"
 #include "pluginterfaces/vst/ivstmessage.h"
+#include "pluginterfaces/vst/ivstprocesscontext.h"
+#include "processdatabuilder.h"
 
 namespace FenrowHost
 {
@@ -110,6 +113,11 @@ private:
     std::int32_t maxBlockSize = 0;
     double processSampleRate = 0.0;
     std::int64_t samplePosition = 0;
+
+    std::unique_ptr<ProcessDataBuilder> buffers;
+    Steinberg::IPtr<ParameterChanges> inputChanges;
+    Steinberg::IPtr<ParameterChanges> outputChanges;
+    Steinberg::Vst::ProcessContext processContext{};
 
     std::map<Steinberg::Vst::ParamID, Steinberg::Vst::ParamValue> outputValues;
     std::map<Steinberg::Vst::ParamID, Steinberg::Vst::ParamValue> outputPeaks;
