@@ -6,6 +6,7 @@
 #include "cviewcontainer.h"
 #include "platform/iplatformwindow.h"
 #include <functional>
+#include <type_traits>
 #include <vector>
 
 namespace VSTGUI
@@ -85,6 +86,12 @@ public:
     /** opens on a window made by the caller (off screen, for example) */
     bool open(const PlatformWindowPtr& window, void* pSystemWindow = nullptr,
               PlatformType systemWindowType = PlatformType::kDefaultNative);
+    template <typename W, typename = std::enable_if_t<std::is_base_of<IPlatformWindow, W>::value>>
+    bool open(const SharedPointer<W>& window, void* pSystemWindow = nullptr,
+              PlatformType systemWindowType = PlatformType::kDefaultNative)
+    {
+        return open(PlatformWindowPtr(window.get()), pSystemWindow, systemWindowType);
+    }
     /** closes the window, removes all views and releases the creator's
      *  reference of the frame */
     void close();
