@@ -33,7 +33,14 @@ function(fenrow_add_gtest name)
   set(labels unit ${ARG_LABELS})
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 60
-    PROPERTIES LABELS "${labels}" ${ARG_PROPERTIES})
+    TEST_LIST ${name}_TESTS
+    PROPERTIES ${ARG_PROPERTIES})
+  # Labels are set after discovery: a list passed through PROPERTIES loses
+  # every item but the first on its way into the generated script.
+  set(label_script "${CMAKE_CURRENT_BINARY_DIR}/${name}_labels.cmake")
+  file(WRITE "${label_script}"
+    "if(${name}_TESTS)\n  set_tests_properties(\${${name}_TESTS} PROPERTIES LABELS \"${labels}\")\nendif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${label_script}")
 endfunction()
 
 # fenrow_add_fuzzer(NAME SOURCES ... [LIBS ...] CORPUS dir RUNS n)
