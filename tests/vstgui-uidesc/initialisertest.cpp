@@ -21,12 +21,13 @@ TEST(GUIInitialiser, ResourcePathFromModulePath)
     } cases[] = {
         {"/usr/lib/vst3/FenrowCompressor.vst3/Contents/x86_64-linux/FenrowCompressor.so",
          "/usr/lib/vst3/FenrowCompressor.vst3/Contents/Resources"},
-        {"/home/u/.vst3/A B.vst3/Contents/x86_64-linux/A B.so", "/home/u/.vst3/A B.vst3/Contents/Resources"},
+        {"/home/u/.vst3/A B.vst3/Contents/x86_64-linux/A B.so",
+         "/home/u/.vst3/A B.vst3/Contents/Resources"},
         {"/a/b/c.so", "/a/Resources"},
-        {"/b/c.so", "/Resources"},         // two separators: the root
+        {"/b/c.so", "/Resources"}, // two separators: the root
         {"relative/dir/c.so", "relative/Resources"},
-        {"dir/c.so", std::nullopt},        // one separator
-        {"/c.so", std::nullopt},           // a module in the root folder
+        {"dir/c.so", std::nullopt}, // one separator
+        {"/c.so", std::nullopt},    // a module in the root folder
         {"c.so", std::nullopt},
         {"", std::nullopt},
         {"/", std::nullopt},
@@ -34,17 +35,20 @@ TEST(GUIInitialiser, ResourcePathFromModulePath)
         {"/\xc3\xa4/\xc3\xb6/m.so", "/\xc3\xa4/Resources"}, // UTF-8 passes unchanged
     };
     for (const auto& c : cases)
-        EXPECT_EQ(resourcePathFromModulePath(c.modulePath), c.expected) << '"' << c.modulePath << '"';
+        EXPECT_EQ(resourcePathFromModulePath(c.modulePath), c.expected)
+            << '"' << c.modulePath << '"';
 }
 
-namespace {
+namespace
+{
 
 class BundledModule
 {
 public:
     BundledModule()
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "initbundle-XXXXXX").string();
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "initbundle-XXXXXX").string();
         if (mkdtemp(pattern.data()) == nullptr)
             return;
         root = pattern;

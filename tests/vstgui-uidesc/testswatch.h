@@ -12,7 +12,8 @@
 
 #include <string>
 
-namespace FenrowTest {
+namespace FenrowTest
+{
 
 class TestSwatch : public VSTGUI::CControl
 {
@@ -40,8 +41,7 @@ public:
 
     VSTGUI::IdStringPtr getViewName() const override { return "TestSwatch"; }
     VSTGUI::IdStringPtr getBaseViewName() const override { return "CControl"; }
-    VSTGUI::CView* create(const VSTGUI::UIAttributes&,
-                          const VSTGUI::IUIDescription*) const override
+    VSTGUI::CView* create(const VSTGUI::UIAttributes&, const VSTGUI::IUIDescription*) const override
     {
         return new TestSwatch(VSTGUI::CRect(0, 0, 10, 10));
     }

@@ -13,7 +13,8 @@ using VSTGUI::CPoint;
 using VSTGUI::CRect;
 using VSTGUI::UIAttributes;
 
-namespace {
+namespace
+{
 
 std::optional<int32_t> readInteger(const std::string& text)
 {
@@ -82,7 +83,7 @@ TEST(UIAttributes, DoubleTexts)
         {"-1.5", -1.5},
         {" 3 .5", 3.5},
         {".5", 0.5},
-        {"1.5e2", 150.},  // an exponent after a point
+        {"1.5e2", 150.},       // an exponent after a point
         {"1e2", std::nullopt}, // the library takes one only after a point
         {"1.2.3", std::nullopt},
         {"nan", std::nullopt},
@@ -136,10 +137,9 @@ TEST(UIAttributes, PointsAndRectangles)
         bool isPoint;
         bool isRect;
     } cases[] = {
-        {"10, 20", true, false},     {"10,20", true, false},  {"1.5, -2", true, false},
-        {"10", false, false},        {"10, 20, 30", false, false},
-        {"1, 2, 3, 4", false, true}, {"1,2,3,4,5", false, false},
-        {"a, 2", false, false},      {"1, 2, x, 4", false, false},
+        {"10, 20", true, false},     {"10,20", true, false},       {"1.5, -2", true, false},
+        {"10", false, false},        {"10, 20, 30", false, false}, {"1, 2, 3, 4", false, true},
+        {"1,2,3,4,5", false, false}, {"a, 2", false, false},       {"1, 2, x, 4", false, false},
         {",", false, false},
     };
     for (const auto& c : cases)

@@ -17,7 +17,8 @@
 
 using namespace VSTGUI;
 
-namespace {
+namespace
+{
 
 void readBack(CView* view, const UIDescription& description, const UIViewFactory& factory)
 {
@@ -71,7 +72,8 @@ void exercise(const UIDescription& description)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     static const FenrowTest::TestSwatchCreator swatchCreator;
-    static const bool folderSet = [] {
+    static const bool folderSet = []
+    {
         if (const auto* factory = getPlatformFactory().asLinuxFactory())
             factory->setResourcePath("/nonexistent/fenrow-uidesc-fuzz");
         return true;

@@ -13,7 +13,8 @@
 using namespace VSTGUI;
 using FenrowTest::ResourceFolder;
 
-namespace {
+namespace
+{
 
 class RenderTest : public testing::Test
 {
@@ -50,9 +51,9 @@ protected:
     void expectPixel(uint32_t x, uint32_t y, const CColor& expected) const
     {
         const CColor actual = window->getPixel(x, y);
-        EXPECT_EQ(actual, expected) << "at " << x << ", " << y << ": got "
-                                    << int(actual.red) << ' ' << int(actual.green) << ' '
-                                    << int(actual.blue) << ' ' << int(actual.alpha);
+        EXPECT_EQ(actual, expected)
+            << "at " << x << ", " << y << ": got " << int(actual.red) << ' ' << int(actual.green)
+            << ' ' << int(actual.blue) << ' ' << int(actual.alpha);
     }
 };
 
@@ -65,10 +66,11 @@ TEST_F(RenderTest, ViewsDrawWhereTheDescriptionPutsThem)
     window->renderAll();
     expectPixel(2, 2, kPanel);
     expectPixel(199, 99, kPanel);
-    // The panel's bitmap over its red background.
+    // The panel's bitmap; a container with a bitmap draws it instead of its
+    // (red) background colour.
     expectPixel(101, 1, ResourceFolder::kBackColor);
     expectPixel(139, 39, ResourceFolder::kBackColor);
-    expectPixel(160, 45, CColor(255, 0, 0, 255));
+    expectPixel(160, 45, kPanel);
     // Both knobs show their first frame at value 0.
     expectPixel(20, 20, ResourceFolder::kFrameColors[0]);
     expectPixel(50, 20, ResourceFolder::kFrameColors[0]);

@@ -23,7 +23,8 @@ using namespace VSTGUI;
 using FenrowTest::ResourceFolder;
 using FenrowTest::ViewPtr;
 
-namespace {
+namespace
+{
 
 class UIDescriptionTest : public testing::Test
 {
@@ -254,7 +255,7 @@ TEST_F(UIDescriptionTest, AttributeValuesReadBackThroughTheDescription)
         const char* value;
     } cases[] = {
         {0, "bitmap", "back"},
-        {0, "background-color", "#ff0000ff"},
+        {0, "background-color", "~ RedCColor"}, // a default colour's name
         {1, "control-tag", "Input"},
         {1, "bitmap", "knob-strip"},
         {2, "control-tag", "7"},
@@ -281,7 +282,8 @@ TEST_F(UIDescriptionTest, AttributeValuesReadBackThroughTheDescription)
     EXPECT_EQ(*all.getAttributeValue("swatch-inset"), "5");
 }
 
-namespace {
+namespace
+{
 
 // A controller that renames a tag, makes one custom view and sees every view.
 class TestController : public IController
@@ -393,13 +395,15 @@ TEST(UIDescriptionInput, DocumentTypesAndEntitiesAreRefused)
 
 TEST(UIDescriptionInput, SizeLimits)
 {
-    const auto withTitle = [](size_t length) {
+    const auto withTitle = [](size_t length)
+    {
         return "<vstgui-ui-description><template name=\"view\" class=\"CTextLabel\" title=\"" +
                std::string(length, 'x') + "\"/></vstgui-ui-description>";
     };
     EXPECT_TRUE(parses(withTitle(UIDescription::kMaxAttributeValueLength)));
     EXPECT_FALSE(parses(withTitle(UIDescription::kMaxAttributeValueLength + 1)));
-    const auto withComment = [](size_t fileSize) {
+    const auto withComment = [](size_t fileSize)
+    {
         const std::string head = "<vstgui-ui-description><!--";
         const std::string tail = "--></vstgui-ui-description>";
         return head + std::string(fileSize - head.size() - tail.size(), 'c') + tail;
@@ -407,8 +411,10 @@ TEST(UIDescriptionInput, SizeLimits)
     EXPECT_TRUE(parses(withComment(UIDescription::kMaxFileSize)));
     EXPECT_FALSE(parses(withComment(UIDescription::kMaxFileSize + 1)));
 
-    const auto nested = [](size_t depth) {
-        std::string text = "<vstgui-ui-description><template name=\"view\" class=\"CViewContainer\">";
+    const auto nested = [](size_t depth)
+    {
+        std::string text =
+            "<vstgui-ui-description><template name=\"view\" class=\"CViewContainer\">";
         for (size_t i = 2; i < depth; ++i)
             text += "<view class=\"CViewContainer\">";
         for (size_t i = 2; i < depth; ++i)
@@ -443,8 +449,8 @@ TEST(UIDescriptionInput, ADeepTemplateStillBuilds)
     ViewPtr root(description->createView("view", nullptr));
     ASSERT_NE(root, nullptr);
     size_t depth = 1;
-    for (CView* view = root.get(); view->asViewContainer() &&
-                                   view->asViewContainer()->getNbViews() == 1;
+    for (CView* view = root.get();
+         view->asViewContainer() && view->asViewContainer()->getNbViews() == 1;
          view = view->asViewContainer()->getView(0))
         ++depth;
     EXPECT_EQ(depth, UIDescription::kMaxDepth - 1);

@@ -10,8 +10,10 @@
 #include <filesystem>
 #include <fstream>
 
-namespace FenrowTest {
-namespace {
+namespace FenrowTest
+{
+namespace
+{
 
 void fill(cairo_t* cr, const VSTGUI::CColor& color, double x, double y, double w, double h)
 {
@@ -21,8 +23,7 @@ void fill(cairo_t* cr, const VSTGUI::CColor& color, double x, double y, double w
     cairo_fill(cr);
 }
 
-void writePNG(const std::string& path, int width, int height,
-              void (*paint)(cairo_t*))
+void writePNG(const std::string& path, int width, int height, void (*paint)(cairo_t*))
 {
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
     cairo_t* cr = cairo_create(surface);
@@ -56,10 +57,12 @@ ResourceFolder::ResourceFolder()
     writePNG(folder + "/testback.png", 40, 40,
              [](cairo_t* cr) { fill(cr, kBackColor, 0, 0, 40, 40); });
     // Three 20 x 20 frames stacked from top to bottom.
-    writePNG(folder + "/testknob.png", 20, 60, [](cairo_t* cr) {
-        for (int i = 0; i < 3; ++i)
-            fill(cr, kFrameColors[i], 0, 20 * i, 20, 20);
-    });
+    writePNG(folder + "/testknob.png", 20, 60,
+             [](cairo_t* cr)
+             {
+                 for (int i = 0; i < 3; ++i)
+                     fill(cr, kFrameColors[i], 0, 20 * i, 20, 20);
+             });
     previousResourcePath = linuxFactory().getResourcePath();
     linuxFactory().setResourcePath(folder);
 }

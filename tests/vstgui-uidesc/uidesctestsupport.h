@@ -9,7 +9,8 @@
 #include <memory>
 #include <string>
 
-namespace FenrowTest {
+namespace FenrowTest
+{
 
 class ResourceFolder
 {

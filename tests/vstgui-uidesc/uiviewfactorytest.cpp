@@ -16,7 +16,8 @@
 
 using namespace VSTGUI;
 
-namespace {
+namespace
+{
 
 // Creators that note the order in which their apply runs.
 class RecordingCreator : public ViewCreatorAdapter
@@ -24,7 +25,7 @@ class RecordingCreator : public ViewCreatorAdapter
 public:
     RecordingCreator(const char* name, const char* base, std::vector<std::string>& log,
                      bool makesView = true)
-    : name(name), base(base), log(log), makesView(makesView)
+        : name(name), base(base), log(log), makesView(makesView)
     {
         UIViewFactory::registerViewCreator(*this);
     }
@@ -77,7 +78,8 @@ TEST(UIViewFactory, AppliesTheClassChainBaseFirst)
     RecordingCreator leaf("OrderLeaf", "OrderMiddle", log);
     UIViewFactory factory;
     ViewPtr view(factory.createView(
-        attributesOf({{"class", "OrderLeaf"}, {"size", "30, 40"}, {"background-color", "#010203ff"}}),
+        attributesOf(
+            {{"class", "OrderLeaf"}, {"size", "30, 40"}, {"background-color", "#010203ff"}}),
         nullptr));
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(log, (std::vector<std::string>{"OrderBase", "OrderMiddle", "OrderLeaf"}));
@@ -87,7 +89,8 @@ TEST(UIViewFactory, AppliesTheClassChainBaseFirst)
 
     // Applying again to a made view walks the same chain.
     log.clear();
-    EXPECT_TRUE(factory.applyAttributeValues(view.get(), attributesOf({{"origin", "5, 6"}}), nullptr));
+    EXPECT_TRUE(
+        factory.applyAttributeValues(view.get(), attributesOf({{"origin", "5, 6"}}), nullptr));
     EXPECT_EQ(log, (std::vector<std::string>{"OrderBase", "OrderMiddle", "OrderLeaf"}));
     EXPECT_EQ(view->getViewSize(), CRect(5, 6, 35, 46));
 }
@@ -101,8 +104,11 @@ TEST(UIViewFactory, UnknownClassesAndBrokenChains)
     UIViewFactory factory;
     EXPECT_EQ(factory.createView(attributesOf({{"class", "NoSuchClass"}}), nullptr), nullptr);
     EXPECT_EQ(factory.createView(attributesOf({{"size", "1, 1"}}), nullptr), nullptr);
-    // CControl is abstract: the description names it, nothing is made.
-    EXPECT_EQ(factory.createView(attributesOf({{"class", "CControl"}}), nullptr), nullptr);
+    // CControl is abstract: its creator makes nothing and its base does.
+    ViewPtr control(factory.createView(attributesOf({{"class", "CControl"}}), nullptr));
+    ASSERT_NE(control, nullptr);
+    EXPECT_EQ(dynamic_cast<CControl*>(control.get()), nullptr);
+    EXPECT_STREQ(factory.getViewName(control.get()), "CView");
 
     // A loop of base names ends; each creator applies once.
     ViewPtr looped(factory.createView(attributesOf({{"class", "LoopA"}}), nullptr));
@@ -136,7 +142,8 @@ TEST(UIViewFactory, RegistryNamesAndUnregistering)
     UIViewFactory factory;
     UIViewFactory::StringPtrList names;
     factory.collectRegisteredViewNames(names);
-    const auto has = [&](const char* name) {
+    const auto has = [&](const char* name)
+    {
         return std::any_of(names.begin(), names.end(),
                            [&](const std::string* n) { return *n == name; });
     };
@@ -164,10 +171,7 @@ TEST(UIViewFactory, AdapterDefaults)
     {
         IdStringPtr getViewName() const override { return "Minimal"; }
         IdStringPtr getBaseViewName() const override { return nullptr; }
-        CView* create(const UIAttributes&, const IUIDescription*) const override
-        {
-            return nullptr;
-        }
+        CView* create(const UIAttributes&, const IUIDescription*) const override { return nullptr; }
     } minimal;
     IViewCreator::StringList names;
     IViewCreator::ConstStringPtrList values;
@@ -208,20 +212,40 @@ TEST(UIViewFactory, StockAttributesRoundTrip)
         std::vector<std::pair<const char*, const char*>> attributes;
     } cases[] = {
         {"CView",
-         {{"origin", "1, 2"}, {"size", "30, 40"}, {"transparent", "true"},
-          {"mouse-enabled", "false"}, {"wants-focus", "true"}, {"opacity", "0.5"}}},
+         {{"origin", "1, 2"},
+          {"size", "30, 40"},
+          {"transparent", "true"},
+          {"mouse-enabled", "false"},
+          {"wants-focus", "true"},
+          {"opacity", "0.5"}}},
         {"CViewContainer",
          {{"background-color", "#11223344"}, {"background-color-draw-style", "stroked"}}},
         {"CAnimKnob",
-         {{"control-tag", "12"}, {"min-value", "-1"}, {"max-value", "2"},
-          {"default-value", "0.5"}, {"wheel-inc-value", "0.25"}, {"height-of-one-image", "20"},
-          {"sub-pixmaps", "5"}, {"inverse-bitmap", "true"}, {"angle-start", "45"},
-          {"angle-range", "270"}, {"value-inset", "3"}, {"zoom-factor", "2"}}},
+         {{"control-tag", "12"},
+          {"min-value", "-1"},
+          {"max-value", "2"},
+          {"default-value", "0.5"},
+          {"wheel-inc-value", "0.25"},
+          {"height-of-one-image", "20"},
+          {"sub-pixmaps", "5"},
+          {"inverse-bitmap", "true"},
+          {"angle-start", "45"},
+          {"angle-range", "270"},
+          {"value-inset", "3"},
+          {"zoom-factor", "2"}}},
         {"CTextLabel",
-         {{"title", "Two\\nlines"}, {"truncate-mode", "tail"}, {"text-alignment", "right"},
-          {"font-color", "#ff8000ff"}, {"back-color", "#00000080"}, {"frame-color", "#123456ff"},
-          {"style-no-frame", "true"}, {"style-round-rect", "true"}, {"round-rect-radius", "4"},
-          {"frame-width", "2"}, {"text-inset", "3, 4"}, {"value-precision", "3"}}},
+         {{"title", "Two\\nlines"},
+          {"truncate-mode", "tail"},
+          {"text-alignment", "right"},
+          {"font-color", "#ff8000ff"},
+          {"back-color", "#00000080"},
+          {"frame-color", "#123456ff"},
+          {"style-no-frame", "true"},
+          {"style-round-rect", "true"},
+          {"round-rect-radius", "4"},
+          {"frame-width", "2"},
+          {"text-inset", "3, 4"},
+          {"value-precision", "3"}}},
         {"TestSwatch", {{"swatch-color", "#0000ffff"}, {"swatch-inset", "2.5"}}},
     };
     for (const auto& c : cases)
