@@ -109,8 +109,15 @@ FenrowCompProcessor::FenrowCompProcessor()
 
 FUnknown* FenrowCompProcessor::createInstance(void* /*context*/)
 {
-    auto* processor = new (std::nothrow) FenrowCompProcessor;
-    return processor ? static_cast<IAudioProcessor*>(processor) : nullptr;
+    try
+    {
+        auto* processor = new (std::nothrow) FenrowCompProcessor;
+        return processor ? static_cast<IAudioProcessor*>(processor) : nullptr;
+    }
+    catch (...)
+    {
+        return nullptr;
+    }
 }
 
 tresult PLUGIN_API FenrowCompProcessor::initialize(FUnknown* context)
