@@ -32,7 +32,10 @@ void* allocate(std::size_t size) noexcept
 
 // Out of line, so the compiler does not pair the free with the replaced
 // operator new as if they were mismatched.
-__attribute__((noinline)) void deallocate(void* p) noexcept { std::free(p); }
+__attribute__((noinline)) void deallocate(void* p) noexcept
+{
+    std::free(p);
+}
 
 } // namespace
 
@@ -221,6 +224,19 @@ TEST(ProcessorAllocations, BlockIsChunkedWhenScratchCannotGrow)
         EXPECT_EQ(out.findQueue(Karsel::kParamOutputMeterL)->points()[0].value,
                   Karsel::meterValueFromLevel(holdL));
     }
+}
+
+TEST(ProcessorAllocations, InitializeThatRunsOutOfMemoryDeclaresNothing)
+{
+    ProcessorHandle p;
+    {
+        FailLargeAllocations guard(0);
+        EXPECT_EQ(p.initialize(), kOutOfMemory);
+    }
+    EXPECT_EQ(p.component->getBusCount(kAudio, kInput), 0);
+    EXPECT_EQ(p.component->getBusCount(kAudio, kOutput), 0);
+    EXPECT_EQ(p.initialize(), kResultOk);
+    EXPECT_EQ(p.component->getBusCount(kAudio, kInput), 2);
 }
 
 TEST(ProcessorAllocations, CreateInstanceAnswersNullWhenMemoryRunsOut)
