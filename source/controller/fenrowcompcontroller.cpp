@@ -67,6 +67,24 @@ bool beginsWithNumber(const TChar* text)
     return startsWithWord(text, "inf") || startsWithWord(text, "nan");
 }
 
+// A host may hand over any 16-bit units: an unpaired surrogate makes no
+// text, and the SDK's scan would throw on it.
+bool isValidUtf16(const TChar* text)
+{
+    for (; *text; ++text)
+    {
+        if (*text >= 0xD800 && *text <= 0xDBFF)
+        {
+            if (!(text[1] >= 0xDC00 && text[1] <= 0xDFFF))
+                return false;
+            ++text;
+        }
+        else if (*text >= 0xDC00 && *text <= 0xDFFF)
+            return false;
+    }
+    return true;
+}
+
 class GainParameter : public Parameter
 {
 public:
@@ -301,9 +319,11 @@ tresult PLUGIN_API FenrowCompController::getParamStringByValue(Vst::ParamID tag,
 {
     if (!string)
         return kResultFalse;
-    // The SDK's number display overflows its buffer for huge values.
-    const ParamValue value =
-        std::isnan(valueNormalized) ? 0.0 : std::clamp(valueNormalized, 0.0, 1.0);
+    // The SDK's number display overflows its buffer for huge values; -0 would
+    // show a sign.
+    ParamValue value = std::isnan(valueNormalized) ? 0.0 : std::clamp(valueNormalized, 0.0, 1.0);
+    if (value == 0.0)
+        value = 0.0;
     try
     {
         const CNumericLocale cLocale;
@@ -319,7 +339,7 @@ tresult PLUGIN_API FenrowCompController::getParamStringByValue(Vst::ParamID tag,
 tresult PLUGIN_API FenrowCompController::getParamValueByString(Vst::ParamID tag, TChar* string,
                                                                ParamValue& valueNormalized)
 {
-    if (!string)
+    if (!string || !isValidUtf16(string))
         return kResultFalse;
     try
     {
@@ -333,9 +353,24 @@ tresult PLUGIN_API FenrowCompController::getParamValueByString(Vst::ParamID tag,
     }
     catch (...)
     {
-        // The SDK's scan throws on invalid UTF-16, such as a lone surrogate.
+        // Nothing may escape to the host, whatever the SDK's scan throws.
         return kResultFalse;
     }
+}
+
+// The SDK's lookups by index throw for an index out of range.
+tresult PLUGIN_API FenrowCompController::getParameterInfo(int32 paramIndex, ParameterInfo& info)
+{
+    if (paramIndex < 0 || paramIndex >= getParameterCount())
+        return kResultFalse;
+    return EditControllerEx1::getParameterInfo(paramIndex, info);
+}
+
+tresult PLUGIN_API FenrowCompController::getUnitInfo(int32 unitIndex, UnitInfo& info)
+{
+    if (unitIndex < 0 || unitIndex >= getUnitCount())
+        return kResultFalse;
+    return EditControllerEx1::getUnitInfo(unitIndex, info);
 }
 
 tresult PLUGIN_API FenrowCompController::setParamNormalized(Vst::ParamID tag, ParamValue value)
