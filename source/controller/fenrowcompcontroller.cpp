@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <new>
 
 #include <locale.h>
 #if defined(_WIN32)
@@ -209,7 +210,17 @@ std::int32_t clampField(std::int32_t value, std::int32_t maxValue)
 
 FUnknown* FenrowCompController::createInstance(void* /*context*/)
 {
-    return static_cast<IEditController*>(new FenrowCompController);
+    // Out of memory gives no object (the factory answers kNoInterface), never
+    // an exception into the host.
+    try
+    {
+        auto* controller = new (std::nothrow) FenrowCompController;
+        return controller ? static_cast<IEditController*>(controller) : nullptr;
+    }
+    catch (...)
+    {
+        return nullptr;
+    }
 }
 
 tresult PLUGIN_API FenrowCompController::initialize(FUnknown* context)
@@ -221,6 +232,22 @@ tresult PLUGIN_API FenrowCompController::initialize(FUnknown* context)
     // The editor's set-up joins here: registering the custom view creators
     // and setting the GUI library's default knob mode.
 
+    try
+    {
+        addParameters();
+    }
+    catch (...)
+    {
+        // Out of memory: no half-built parameter list, and a later
+        // initialize may try again.
+        EditControllerEx1::terminate();
+        return kOutOfMemory;
+    }
+    return kResultOk;
+}
+
+void FenrowCompController::addParameters()
+{
     parameters.addParameter(new GainParameter(STR16("Input"), kParamInput));
     parameters.addParameter(new GainParameter(STR16("Output"), kParamOutput));
     parameters.addParameter(new ModeParameter);
@@ -246,7 +273,6 @@ tresult PLUGIN_API FenrowCompController::initialize(FUnknown* context)
     for (const auto& meter : meters)
         parameters.addParameter(meter.title, nullptr, 0, 0.0, ParameterInfo::kIsReadOnly, meter.id,
                                 kRootUnitId, nullptr);
-    return kResultOk;
 }
 
 tresult PLUGIN_API FenrowCompController::terminate()

@@ -45,6 +45,10 @@ public:
     DEFINE_INTERFACES
     END_DEFINE_INTERFACES(EditControllerEx1)
     REFCOUNT_METHODS(EditControllerEx1)
+
+private:
+    // The nine parameters, in the order the host enumerates them.
+    void addParameters();
 };
 
 } // namespace Karsel
