@@ -3,6 +3,7 @@
 #include "../lib/cbitmap.h"
 #include "../lib/ccolor.h"
 #include "iuidescription.h"
+#include "uidescription.h"
 #include "viewcreator/animknobcreator.h"
 #include "viewcreator/controlcreator.h"
 #include "viewcreator/paramdisplaycreator.h"
@@ -26,7 +27,8 @@ bool stringToColor(const std::string* value, CColor& color, const IUIDescription
         color = kTransparentCColor;
         return true;
     }
-    return desc != nullptr && desc->getColor(value->c_str(), color);
+    // Without a description only the "#rrggbb(aa)" form can be read.
+    return desc ? desc->getColor(value->c_str(), color) : UIDescription::parseColor(*value, color);
 }
 
 bool colorToString(const CColor& color, std::string& string, const IUIDescription* desc)

@@ -17,8 +17,9 @@ namespace UIViewCreator
 static const std::string strTrue = "true";
 static const std::string strFalse = "false";
 
-// A colour name of the description, or "#rrggbb(aa)"; an empty text means
-// transparent. False when value is null or names nothing.
+// A colour name of the description, or "#rrggbb(aa)" (all that can be read
+// without a description); an empty text means transparent. False when value
+// is null or names nothing.
 bool stringToColor(const std::string* value, CColor& color, const IUIDescription* desc);
 // The description's name for the colour, else "#rrggbbaa".
 bool colorToString(const CColor& color, std::string& string, const IUIDescription* desc);

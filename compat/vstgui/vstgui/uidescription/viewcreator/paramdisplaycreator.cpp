@@ -79,23 +79,18 @@ bool ParamDisplayCreator::apply(CView* view, const UIAttributes& attributes,
     auto* display = dynamic_cast<CParamDisplay*>(view);
     if (display == nullptr)
         return false;
-    if (description)
-    {
-        if (const auto* fontName = attributes.getAttributeValue(kAttrFont))
-        {
-            if (CFontRef font = description->getFont(fontName->c_str()))
-                display->setFont(font);
-        }
-        CColor color;
-        if (stringToColor(attributes.getAttributeValue(kAttrFontColor), color, description))
-            display->setFontColor(color);
-        if (stringToColor(attributes.getAttributeValue(kAttrBackColor), color, description))
-            display->setBackColor(color);
-        if (stringToColor(attributes.getAttributeValue(kAttrFrameColor), color, description))
-            display->setFrameColor(color);
-        if (stringToColor(attributes.getAttributeValue(kAttrShadowColor), color, description))
-            display->setShadowColor(color);
-    }
+    const auto* fontName = attributes.getAttributeValue(kAttrFont);
+    if (CFontRef font = fontName && description ? description->getFont(fontName->c_str()) : nullptr)
+        display->setFont(font);
+    CColor color;
+    if (stringToColor(attributes.getAttributeValue(kAttrFontColor), color, description))
+        display->setFontColor(color);
+    if (stringToColor(attributes.getAttributeValue(kAttrBackColor), color, description))
+        display->setBackColor(color);
+    if (stringToColor(attributes.getAttributeValue(kAttrFrameColor), color, description))
+        display->setFrameColor(color);
+    if (stringToColor(attributes.getAttributeValue(kAttrShadowColor), color, description))
+        display->setShadowColor(color);
     if (const auto* alignment = attributes.getAttributeValue(kAttrTextAlignment))
     {
         for (int32_t i = 0; i < 3; ++i)

@@ -44,8 +44,7 @@ bool ViewContainerCreator::apply(CView* view, const UIAttributes& attributes,
     if (container == nullptr)
         return false;
     CColor color;
-    if (description &&
-        stringToColor(attributes.getAttributeValue(kAttrBackgroundColor), color, description))
+    if (stringToColor(attributes.getAttributeValue(kAttrBackgroundColor), color, description))
         container->setBackgroundColor(color);
     if (const auto* style = attributes.getAttributeValue(kAttrBackgroundColorDrawStyle))
     {
