@@ -425,8 +425,8 @@ TEST_F(EditorTest, SizeComesFromTheTemplateAndFollowsTheZoomBeforeOpening)
     EXPECT_EQ(size.getHeight(), 75);
     EXPECT_TRUE(plugFrame->requests.empty()); // no window yet, nothing to resize
 
-    // A fixed template: the host may not resize, and any size is pulled to the zoomed one.
-    EXPECT_EQ(editor->canResize(), kResultFalse);
+    // The library leaves resizing open; a fixed template pulls any size to the zoomed one.
+    EXPECT_EQ(editor->canResize(), kResultTrue);
     ViewRect wanted(0, 0, 500, 20);
     EXPECT_EQ(editor->checkSizeConstraint(&wanted), kResultTrue);
     EXPECT_EQ(wanted.getWidth(), 150);
@@ -578,6 +578,27 @@ TEST_F(EditorTest, ControlGesturesBecomeEditsOfTheBoundParameter)
     unbound->endEdit();
     EXPECT_TRUE(handler->calls.empty());
     EXPECT_NEAR(controller->getParamNormalized(kGain), 0.65, 1e-6);
+}
+
+TEST_F(EditorTest, MouseDragOnAKnobEditsItsParameter)
+{
+    controller->setKnobMode(Steinberg::Vst::kLinearMode);
+    open();
+    MouseDownEvent down(CPoint(30, 30), MouseButton::Left);
+    window->sendEvent(down);
+    MouseMoveEvent move(CPoint(30, 10), MouseButton::Left);
+    window->sendEvent(move);
+    MouseUpEvent up(CPoint(30, 10), MouseButton::Left);
+    window->sendEvent(up);
+    controller->setKnobMode(Steinberg::Vst::kCircularMode);
+
+    ASSERT_GE(handler->calls.size(), 3u);
+    EXPECT_EQ(handler->calls.front(), "begin 0");
+    EXPECT_EQ(handler->calls.back(), "end 0");
+    EXPECT_EQ(handler->calls[1].rfind("perform 0 ", 0), 0u);
+    EXPECT_GT(controller->getParamNormalized(kGain), 0.25);
+    EXPECT_FLOAT_EQ(secondGainKnob()->getValueNormalized(),
+                    static_cast<float>(controller->getParamNormalized(kGain)));
 }
 
 TEST_F(EditorTest, ClosingUnbindsTheControls)

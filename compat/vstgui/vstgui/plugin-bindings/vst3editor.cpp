@@ -452,8 +452,9 @@ bool VST3Editor::beforeSizeChange(const CRect& newSize, const CRect& /*oldSize*/
 
 Steinberg::tresult PLUGIN_API VST3Editor::canResize()
 {
-    // Only a template with a size range can be resized by the host.
-    return (minSize != maxSize) ? Steinberg::kResultTrue : Steinberg::kResultFalse;
+    // The constraints may change while the editor lives; checkSizeConstraint keeps any
+    // size the host proposes within them.
+    return Steinberg::kResultTrue;
 }
 
 Steinberg::tresult PLUGIN_API VST3Editor::checkSizeConstraint(Steinberg::ViewRect* viewRect)
