@@ -33,13 +33,14 @@ function(fenrow_add_gtest name)
   set(labels unit ${ARG_LABELS})
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 60
-    TEST_LIST ${name}_TESTS
     PROPERTIES ${ARG_PROPERTIES})
-  # Labels are set after discovery: a list passed through PROPERTIES loses
-  # every item but the first on its way into the generated script.
+  # The labels are set by a script of their own that runs after discovery:
+  # passed through PROPERTIES, a list of labels arrives cut down to its first.
   set(label_script "${CMAKE_CURRENT_BINARY_DIR}/${name}_labels.cmake")
   file(WRITE "${label_script}"
-    "if(${name}_TESTS)\n  set_tests_properties(\${${name}_TESTS} PROPERTIES LABELS \"${labels}\")\nendif()\n")
+    "if(${name}_TESTS)\n"
+    "  set_tests_properties(\${${name}_TESTS} PROPERTIES LABELS \"${labels}\")\n"
+    "endif()\n")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${label_script}")
 endfunction()
 
