@@ -428,3 +428,44 @@ TEST(FrameTest, CloseReleasesTheViewsAndTheFrame)
     EXPECT_FALSE(window->isOpen());
     EXPECT_EQ(watcher.deleted, (std::vector<CView*>{control, frame}));
 }
+
+TEST(KnobTest, StockCircularKnobTakesTheAngleAndEscapeCancels)
+{
+    const auto savedMode = CFrame::kDefaultKnobMode;
+    CFrame::kDefaultKnobMode = kCircularMode;
+    {
+        OffscreenFrame f(CRect(0, 0, 200, 200));
+        auto knob = new CAnimKnob(CRect(0, 0, 100, 100), nullptr, 1, nullptr);
+        knob->setValue(0.9f);
+        f.frame->addView(knob);
+        struct Case
+        {
+            CPoint at;
+            float expected;
+        };
+        // the range starts lower left and runs clockwise over the top to lower right
+        const Case cases[] = {{{50, 0}, 0.5f}, {{0, 50}, 1.f / 6.f}, {{99, 50}, 5.f / 6.f}};
+        for (const auto& c : cases)
+        {
+            auto down = mouseDown(c.at, MouseButton::Left);
+            EXPECT_TRUE(f.window->sendEvent(down));
+            EXPECT_NEAR(knob->getValue(), c.expected, 1e-4) << c.at.x << "," << c.at.y;
+            MouseUpEvent up(c.at, MouseButton::Left);
+            f.window->sendEvent(up);
+        }
+        // Alt drags linearly even here; Escape during the drag restores the value
+        f.frame->setFocusView(knob);
+        const float before = knob->getValue();
+        auto altDown = mouseDown({50, 50}, MouseButton::Left, 1, modifiers({ModifierKey::Alt}));
+        f.window->sendEvent(altDown);
+        MouseMoveEvent move(CPoint(50, 30), MouseButton::Left);
+        move.modifiers = modifiers({ModifierKey::Alt});
+        f.window->sendEvent(move);
+        EXPECT_NEAR(knob->getValue(), before + 0.1f, 1e-4);
+        auto escape = keyDown(VirtualKey::Escape);
+        EXPECT_TRUE(f.window->sendEvent(escape));
+        EXPECT_FLOAT_EQ(knob->getValue(), before);
+        EXPECT_FALSE(knob->isEditing());
+    }
+    CFrame::kDefaultKnobMode = savedMode;
+}
