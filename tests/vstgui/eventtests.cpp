@@ -217,7 +217,7 @@ TEST(EventDispatchTest, ModifierClicksGoToTheListenerFirst)
     EXPECT_EQ(listener.clicks, (std::vector<int32_t>{kRButton, kLButton | kShift}));
 }
 
-TEST(EventDispatchTest, ControlClickResetsToTheDefaultValue)
+TEST(EventDispatchTest, ControlClickReachesTheControlUnlessTheResetCheckIsSet)
 {
     struct Listener : IControlListener
     {
@@ -231,17 +231,29 @@ TEST(EventDispatchTest, ControlClickResetsToTheDefaultValue)
     control->setDefaultValue(0.25f);
     control->setValue(0.9f);
     f.frame->addView(control);
+
+    // by default the control handles its own Control-click
     auto click = mouseDown({5, 5}, MouseButton::Left, 1, modifiers({ModifierKey::Control}));
     EXPECT_TRUE(f.window->sendEvent(click));
+    ASSERT_EQ(control->calls.size(), 1u);
+    EXPECT_EQ(control->calls[0].buttons, kLButton | kControl);
+    EXPECT_FLOAT_EQ(control->getValue(), 0.9f);
+
+    // with the stock check, a Control-click resets before the control sees it
+    const auto saved = CControl::CheckDefaultValueEventFunc;
+    CControl::CheckDefaultValueEventFunc = CControl::checkDefaultValueOnModifierClick;
+    auto reset = mouseDown({5, 5}, MouseButton::Left, 2, modifiers({ModifierKey::Control}));
+    EXPECT_TRUE(f.window->sendEvent(reset));
     EXPECT_FLOAT_EQ(control->getValue(), 0.25f);
     EXPECT_EQ(listener.log, (std::vector<std::string>{"begin", "value", "end"}));
-    EXPECT_TRUE(control->calls.empty());
-    // with other modifiers too the view itself gets the press
+    EXPECT_EQ(control->calls.size(), 1u);
+    // other modifiers held too: the control gets the press
     auto click2 = mouseDown({5, 5}, MouseButton::Left, 1,
                             modifiers({ModifierKey::Control, ModifierKey::Shift}));
     f.window->sendEvent(click2);
-    EXPECT_EQ(control->calls.size(), 1u);
-    EXPECT_EQ(control->calls[0].buttons, kLButton | kControl | kShift);
+    ASSERT_EQ(control->calls.size(), 2u);
+    EXPECT_EQ(control->calls[1].buttons, kLButton | kControl | kShift);
+    CControl::CheckDefaultValueEventFunc = saved;
 }
 
 TEST(FocusTest, ClickTakesFocusAndKeysGoToFocusViewThenParents)
