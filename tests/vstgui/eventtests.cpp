@@ -481,3 +481,56 @@ TEST(KnobTest, StockCircularKnobTakesTheAngleAndEscapeCancels)
     }
     CFrame::kDefaultKnobMode = savedMode;
 }
+
+TEST(ViewTreeTest, CopiesLookupsAndTimers)
+{
+    auto container = makeOwned<CViewContainer>(CRect(10, 10, 110, 110));
+    container->setBackgroundColor(CColor(1, 2, 3));
+    auto inner = new CViewContainer(CRect(0, 0, 50, 50));
+    auto control = new RecordingControl(CRect(5, 5, 25, 25));
+    control->setMouseEnabled(false);
+    inner->addView(control);
+    container->addView(inner);
+    container->addView(new CView(CRect(60, 60, 70, 70)));
+
+    // a plain view makes no copy; a container copies the children that do
+    auto copy = owned(static_cast<CViewContainer*>(container->newCopy()));
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(copy->getViewSize(), CRect(10, 10, 110, 110));
+    EXPECT_EQ(copy->getBackgroundColor(), CColor(1, 2, 3));
+    ASSERT_EQ(copy->getNbViews(), 1u);
+    auto innerCopy = copy->getView(0)->asViewContainer();
+    ASSERT_TRUE(innerCopy);
+    ASSERT_EQ(innerCopy->getNbViews(), 1u);
+    EXPECT_NE(innerCopy->getView(0), control);
+    EXPECT_EQ(innerCopy->getView(0)->getViewSize(), CRect(5, 5, 25, 25));
+
+    // lookups by position, in the container's own coordinates
+    using Options = CViewContainer::GetViewOptions;
+    EXPECT_EQ(container->getViewAt(CPoint(10, 10)), inner);
+    EXPECT_EQ(container->getViewAt(CPoint(10, 10), Options().deep()), control);
+    EXPECT_EQ(container->getViewAt(CPoint(10, 10), Options().deep().mouseEnabled()), nullptr);
+    EXPECT_EQ(container->getViewAt(CPoint(10, 10),
+                                   Options().deep().mouseEnabled().includeViewContainer()),
+              inner);
+    EXPECT_TRUE(container->isChild(control, true));
+    EXPECT_FALSE(container->isChild(control, false));
+    std::vector<CControl*> controls;
+    EXPECT_EQ((container->getChildViewsOfType<CControl>(controls, true)), 1u);
+
+    // removing without forget hands the reference to the caller
+    EXPECT_TRUE(inner->removeView(control, false));
+    EXPECT_EQ(control->getParentView(), nullptr);
+    EXPECT_TRUE(inner->addView(control));
+
+    // an off-screen window's timers run when asked and stop when stopped
+    auto window = makeOwned<OffscreenWindow>();
+    int fired = 0;
+    auto id = window->startTimer(10, [&]() { ++fired; });
+    EXPECT_NE(id, 0u);
+    window->fireTimers();
+    window->fireTimers();
+    window->stopTimer(id);
+    window->fireTimers();
+    EXPECT_EQ(fired, 2);
+}
