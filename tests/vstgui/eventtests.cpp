@@ -350,6 +350,14 @@ TEST(DirtyRegionTest, InvalidatedViewsAreCollectedInWindowPixels)
     control->invalid();
     EXPECT_TRUE(f.window->getDirtyRects().empty());
 
+    // a container asks for its own area, the frame for the whole window
+    container->invalid();
+    ASSERT_EQ(f.window->getDirtyRects().size(), 1u);
+    EXPECT_EQ(f.window->getDirtyRects()[0], CRect(20, 10, 180, 90));
+    container->setBackgroundColor(kRedCColor);
+    EXPECT_EQ(f.window->getDirtyRects()[0], CRect(20, 10, 180, 90));
+    f.window->renderDirty();
+
     // at zoom 0.5 the same view covers half the pixels
     control->setVisible(true);
     EXPECT_TRUE(f.frame->setZoom(0.5));
@@ -358,6 +366,10 @@ TEST(DirtyRegionTest, InvalidatedViewsAreCollectedInWindowPixels)
     control->invalid();
     ASSERT_EQ(f.window->getDirtyRects().size(), 1u);
     EXPECT_EQ(f.window->getDirtyRects()[0], CRect(12.5, 7.5, 32.5, 27.5));
+    f.window->renderDirty();
+    f.frame->invalid();
+    ASSERT_EQ(f.window->getDirtyRects().size(), 1u);
+    EXPECT_EQ(f.window->getDirtyRects()[0], CRect(0, 0, 100, 50));
 }
 
 TEST(ZoomTest, EventsInWindowPixelsReachViewsInTheirOwnUnits)
