@@ -6,6 +6,7 @@
 #include "cviewcontainer.h"
 #include "platform/iplatformwindow.h"
 #include <functional>
+#include <type_traits>
 #include <vector>
 
 namespace VSTGUI
@@ -85,6 +86,12 @@ public:
     /** opens on a window made by the caller (off screen, for example) */
     bool open(const PlatformWindowPtr& window, void* pSystemWindow = nullptr,
               PlatformType systemWindowType = PlatformType::kDefaultNative);
+    template <typename W, typename = std::enable_if_t<std::is_base_of<IPlatformWindow, W>::value>>
+    bool open(const SharedPointer<W>& window, void* pSystemWindow = nullptr,
+              PlatformType systemWindowType = PlatformType::kDefaultNative)
+    {
+        return open(PlatformWindowPtr(window.get()), pSystemWindow, systemWindowType);
+    }
     /** closes the window, removes all views and releases the creator's
      *  reference of the frame */
     void close();
@@ -134,7 +141,7 @@ public:
     // overrides
     void dispatchEvent(Event& event) override;
     void invalidRect(const CRect& rect) override;
-    void invalid() override { invalidRect(getViewSize()); }
+    void invalid() override;
     void setViewSize(const CRect& rect, bool invalid = true) override;
     bool attached(CView* parent) override;
     CView* newCopy() const override { return nullptr; }
