@@ -253,18 +253,20 @@ void CompressorEngine::processBlock(const float* inL, const float* inR, float* o
 
     float maxGr = 0.0f;
 
-    // The block runs in chunks of two passes: first the input stages of the
-    // whole chunk (they do not depend on the gain), then sample by sample the
-    // gain cell, its detector feedback and the output stages. Every value is
-    // computed exactly as in one sample-by-sample loop and every generator is
-    // still advanced once per sample; the split only lets the processor
-    // overlap the feedback's long chain of dependent operations with other
-    // work. All inputs of a chunk are read before any of its outputs is
-    // written, so the arrays may alias.
+    // The block runs in chunks of three passes: the input stages (they do not
+    // depend on the gain), then sample by sample the gain cell with its
+    // detector feedback and output stages 1 and 2, then output stage 3 with
+    // the noise floor. Every value is computed exactly as in one
+    // sample-by-sample loop and every generator is still advanced once per
+    // sample; the split only shortens the loop around the feedback, so the
+    // processor can overlap the work of neighbouring samples. All inputs of a
+    // chunk are read before any of its outputs is written, so the arrays may
+    // alias.
     constexpr std::int32_t kChunk = 64;
     float h[2][kChunk];
     float sideLevel[kChunk];
     float outGain[kChunk];
+    float stage2Out[2][kChunk];
 
     for (std::int32_t start = 0; start < n; start += kChunk)
     {
@@ -353,10 +355,16 @@ void CompressorEngine::processBlock(const float* inL, const float* inR, float* o
                         (e * kStageNoise);
             }
 
+            stage2Out[0][j] = w[0];
+            stage2Out[1][j] = w[1];
+        }
+
+        for (std::int32_t j = 0; j < count; ++j)
+        {
             float o[2];
             for (int ch = 0; ch < 2; ++ch)
             {
-                o[ch] = channel[ch].outputStage.process(w[ch], outputDrive[ch]);
+                o[ch] = channel[ch].outputStage.process(stage2Out[ch][j], outputDrive[ch]);
                 NoiseFilter& filter = noiseFilter[ch];
                 const float e = noiseValue(noiseFloorRng[ch]);
                 filter.state = ((1.0f - filter.coef) * e) + (filter.coef * filter.state);
