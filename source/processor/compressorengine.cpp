@@ -112,11 +112,17 @@ void Ballistics::updateCoefficients()
 
 void CompressorEngine::prepare(double fs, std::int32_t maxBlock)
 {
+    // Both level arrays are made before either replaces the old ones: if an
+    // allocation fails, the exception leaves the engine as it was, never with
+    // arrays of different lengths.
     const std::size_t levelCount = maxBlock > 0 ? static_cast<std::size_t>(maxBlock) : 1u;
-    for (auto& levels : inputLevel)
-        levels.assign(levelCount, 0.0f);
+    std::array<std::vector<float>, 2> levels{std::vector<float>(levelCount, 0.0f),
+                                             std::vector<float>(levelCount, 0.0f)};
+    inputLevel.swap(levels);
 
-    sampleRate = fs > 0.0 ? fs : 44100.0;
+    // An infinite rate would freeze every filter and silence the output for
+    // good; it is as unusable as zero or NaN.
+    sampleRate = (fs > 0.0 && std::isfinite(fs)) ? fs : 44100.0;
 
     // Component spread: the same eight values for every prepared engine.
     std::mt19937 generator(kToleranceSeed);
