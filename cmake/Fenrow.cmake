@@ -33,7 +33,15 @@ function(fenrow_add_gtest name)
   set(labels unit ${ARG_LABELS})
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 60
-    PROPERTIES LABELS "${labels}" ${ARG_PROPERTIES})
+    PROPERTIES ${ARG_PROPERTIES})
+  # The labels are set by a script of their own that runs after discovery:
+  # passed through PROPERTIES, a list of labels arrives cut down to its first.
+  set(label_script "${CMAKE_CURRENT_BINARY_DIR}/${name}_labels.cmake")
+  file(WRITE "${label_script}"
+    "if(${name}_TESTS)\n"
+    "  set_tests_properties(\${${name}_TESTS} PROPERTIES LABELS \"${labels}\")\n"
+    "endif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${label_script}")
 endfunction()
 
 # fenrow_add_fuzzer(NAME SOURCES ... [LIBS ...] CORPUS dir RUNS n)

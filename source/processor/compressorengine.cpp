@@ -4,9 +4,11 @@
 #include <cmath>
 #include <random>
 
-namespace Karsel {
+namespace Karsel
+{
 
-namespace {
+namespace
+{
 
 constexpr ModeTiming kModeTimings[3] = {
     {0.05, 60.0, 260.0, 0.28}, // kModeFast
@@ -37,7 +39,7 @@ constexpr float kStage2SquareWeight = 0.006f;
 constexpr float kCellDriveOffset = 0.0395f;
 constexpr float kCellSquareWeight = 0.033f;
 constexpr float kCellConstWeight = 0.011f;
-constexpr float kNoiseScale = 4.656612873077393e-10f;     // 2^-31
+constexpr float kNoiseScale = 4.656612873077393e-10f;      // 2^-31
 constexpr float kCellNoiseScale = 1.3969838619232178e-09f; // 3 * 2^-31
 constexpr float kMinDetectorLevel = 1e-7f;
 constexpr float kDbPerDecade = 20.0f;
@@ -62,7 +64,10 @@ float timeCoefficient(double timeMs, double sampleRate)
     return kCoefForShortTimes;
 }
 
-float noiseValue(Xorshift32& rng) { return static_cast<float>(rng.next()) * kNoiseScale; }
+float noiseValue(Xorshift32& rng)
+{
+    return static_cast<float>(rng.next()) * kNoiseScale;
+}
 
 float onePoleCoefficient(double tolerance, double k, double sampleRate)
 {
@@ -133,7 +138,8 @@ void CompressorEngine::prepare(double fs, std::int32_t maxBlock)
     }
 
     std::uint32_t seed = kFirstSeed;
-    const auto nextSeed = [&seed] {
+    const auto nextSeed = [&seed]
+    {
         const std::uint32_t current = seed;
         seed += kSeedStep;
         return current;
@@ -295,9 +301,8 @@ void CompressorEngine::processBlock(const float* inL, const float* inR, float* o
                        ((((drive * r) * kCellNoiseScale) + (r * kNoiseScale)) * kStageNoise);
         }
 
-        const float level = sidechainDetector
-                                ? (haveSide ? side * inputGain : 0.0f)
-                                : std::max(std::fabs(cell[0]), std::fabs(cell[1]));
+        const float level = sidechainDetector ? (haveSide ? side * inputGain : 0.0f)
+                                              : std::max(std::fabs(cell[0]), std::fabs(cell[1]));
         float target = 0.0f;
         if (level > kMinDetectorLevel)
         {
@@ -333,8 +338,8 @@ void CompressorEngine::processBlock(const float* inL, const float* inR, float* o
             const float s = stage2Scale[ch];
             const float q = ((t[1 - ch] * kCrosstalk) + t[ch]) / s;
             const float e = noiseValue(channel[ch].stage2Noise);
-            w[ch] = ((((q * kStage2SquareWeight) * std::fabs(q)) + tanhf(q)) * s) +
-                    (e * kStageNoise);
+            w[ch] =
+                ((((q * kStage2SquareWeight) * std::fabs(q)) + tanhf(q)) * s) + (e * kStageNoise);
         }
 
         float o[2];
