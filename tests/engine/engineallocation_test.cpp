@@ -24,8 +24,10 @@ void* operator new(std::size_t size)
 
 // The replacement operator new above takes its memory from malloc, so free
 // is the matching release; GCC cannot see that pairing.
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#endif
 void operator delete(void* p) noexcept
 {
     std::free(p);
@@ -34,7 +36,9 @@ void operator delete(void* p, std::size_t) noexcept
 {
     std::free(p);
 }
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic pop
+#endif
 
 namespace Karsel::Test
 {
