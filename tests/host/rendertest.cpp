@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -305,6 +306,33 @@ TEST_F(RenderTest, RefusesBadRequestsAndLeavesNoOutput)
 
     for (const auto& file : {in, in96k, threeChannels, notAudio, out})
         std::remove(file.c_str());
+}
+
+TEST_F(RenderTest, AnInterruptedRenderLeavesNoOutput)
+{
+    const std::string in = path("long.wav");
+    const std::string out = path("long-out.wav");
+    ASSERT_TRUE(writeWav(in, makeSignal(2, 48000 * 60, 48000, 5), 48000));
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+    {
+        execl(FENROW_HOST, FENROW_HOST, "render", FENROW_BUNDLE, in.c_str(), out.c_str(),
+              static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    // Interrupt once the scratch output exists, i.e. while rendering.
+    const std::string scratch = out + ".fenrow-host-" + std::to_string(child) + ".part";
+    for (int i = 0; i < 2000 && !fileExists(scratch); ++i)
+        usleep(5000);
+    EXPECT_TRUE(fileExists(scratch));
+    kill(child, SIGTERM);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 128 + SIGTERM) << status;
+    EXPECT_FALSE(fileExists(scratch));
+    EXPECT_FALSE(fileExists(out));
+    std::remove(in.c_str());
 }
 
 TEST_F(RenderTest, InfoListsFactoryClassesBusesAndParameters)
