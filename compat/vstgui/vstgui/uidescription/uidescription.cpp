@@ -62,6 +62,23 @@ constexpr DefaultColor kDefaultColors[] = {
     {"~ MagentaCColor", kMagentaCColor}, {"~ TransparentCColor", kTransparentCColor},
 };
 
+// The fonts every description knows without declaring them.
+struct DefaultFont
+{
+    const char* name;
+    const CFontRef* font;
+};
+const DefaultFont kDefaultFonts[] = {
+    {"~ SystemFont", &kSystemFont},
+    {"~ NormalFontVeryBig", &kNormalFontVeryBig},
+    {"~ NormalFontBig", &kNormalFontBig},
+    {"~ NormalFont", &kNormalFont},
+    {"~ NormalFontSmall", &kNormalFontSmall},
+    {"~ NormalFontSmaller", &kNormalFontSmaller},
+    {"~ NormalFontVerySmall", &kNormalFontVerySmall},
+    {"~ SymbolFont", &kSymbolFont},
+};
+
 int hexDigit(char c)
 {
     if (c >= '0' && c <= '9')
@@ -465,7 +482,14 @@ CFontRef UIDescription::getFont(UTF8StringPtr name) const
 {
     Node* node = impl->entry("fonts", "font", name);
     if (node == nullptr)
+    {
+        for (const auto& entry : kDefaultFonts)
+        {
+            if (name && std::strcmp(entry.name, name) == 0)
+                return *entry.font;
+        }
         return nullptr;
+    }
     if (!node->font)
     {
         const std::string* fontName = node->attribute("font-name");
@@ -604,6 +628,11 @@ UTF8StringPtr UIDescription::lookupFontName(const CFontRef font) const
             if (child->element == "font" && name && getFont(name->c_str()) == font)
                 return name->c_str();
         }
+    }
+    for (const auto& entry : kDefaultFonts)
+    {
+        if (*entry.font == font)
+            return entry.name;
     }
     return nullptr;
 }
