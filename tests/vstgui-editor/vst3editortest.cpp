@@ -438,6 +438,33 @@ TEST_F(EditorTest, SizeComesFromTheTemplateAndFollowsTheZoomBeforeOpening)
     EXPECT_DOUBLE_EQ(editor->getZoomFactor(), 0.75);
 }
 
+TEST_F(EditorTest, AMissingDescriptionOrTemplateOpensNothing)
+{
+    for (const auto& [file, templateName] :
+         {std::pair<const char*, const char*>{"missing.uidesc", "view"},
+          std::pair<const char*, const char*>{"editortest.uidesc", "nosuchtemplate"}})
+    {
+        auto* broken = new TestEditor(controller, templateName, file);
+        IPlugView* brokenView = broken;
+        ViewRect size;
+        brokenView->getSize(&size);
+        EXPECT_EQ(size.getWidth(), 0);
+        EXPECT_NE(brokenView->attached(nullptr, kPlatformTypeX11EmbedWindowID), kResultTrue);
+        EXPECT_EQ(broken->getFrame(), nullptr);
+        EXPECT_NE(brokenView->removed(), kInternalError);
+        brokenView->release();
+    }
+    // Another template of the same description opens at its own size.
+    auto* other = new TestEditor(controller, "other", "editortest.uidesc");
+    IPlugView* otherView = other;
+    ViewRect size;
+    otherView->getSize(&size);
+    EXPECT_EQ(size.getWidth(), 100);
+    EXPECT_EQ(otherView->attached(nullptr, kPlatformTypeX11EmbedWindowID), kResultTrue);
+    otherView->removed();
+    otherView->release();
+}
+
 TEST_F(EditorTest, AcceptsOnlyTheX11ParentType)
 {
     EXPECT_EQ(view->isPlatformTypeSupported(kPlatformTypeX11EmbedWindowID), kResultTrue);

@@ -507,7 +507,12 @@ bool PLUGIN_API VST3Editor::open(void* parent, const PlatformType& type)
     rect = scaledRect();
     if (!frame->open(parent, type))
     {
-        close();
+        // No window: undo quietly, the delegate never heard of an open editor.
+        unbindAll();
+        frame->unregisterMouseObserver(this);
+        auto* failedFrame = frame;
+        frame = nullptr;
+        failedFrame->close();
         return false;
     }
     if (delegate)
