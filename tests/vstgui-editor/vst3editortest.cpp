@@ -826,6 +826,70 @@ TEST_F(EditorTest, MenuIsShownOnlyAfterTheEventWasHandled)
     editor->setDelegate(nullptr);
 }
 
+/** An editor that, like a plug-in's own, offers the zoom steps as plain items: it
+    swaps in a delegate and hides the allowed factors while the base handles a press. */
+class ZoomItemsEditor : public TestEditor
+{
+public:
+    using TestEditor::TestEditor;
+
+    void onMouseEvent(MouseEvent& event, CFrame* frame) override
+    {
+        struct ZoomEntries : VST3EditorDelegate
+        {
+            const std::vector<double>* factors{nullptr};
+            COptionMenu* createContextMenu(const CPoint&, VST3Editor* editor) override
+            {
+                auto* menu = new COptionMenu();
+                int32_t tag = 0;
+                for (const auto factor : *factors)
+                {
+                    CCommandMenuItem::Desc desc;
+                    desc.title = std::to_string(static_cast<int>(factor * 100.));
+                    desc.commandCategory = "Zoom";
+                    desc.commandName = desc.title;
+                    desc.target = editor;
+                    desc.tag = tag++;
+                    menu->addEntry(new CCommandMenuItem(desc), -1);
+                }
+                return menu;
+            }
+        };
+        const auto factors = allowedZoomFactors;
+        ZoomEntries entries;
+        entries.factors = &factors;
+        auto* saved = delegate;
+        delegate = &entries;
+        allowedZoomFactors.clear();
+        VST3Editor::onMouseEvent(event, frame);
+        delegate = saved;
+        allowedZoomFactors = factors;
+    }
+};
+
+TEST_F(EditorTest, ZoomCommandsWorkAfterTheHandlerRestoredItsState)
+{
+    view->setFrame(nullptr);
+    editor->forget();
+    editor = new ZoomItemsEditor(controller, "view", "editortest.uidesc");
+    view = editor;
+    view->setFrame(plugFrame);
+    editor->setAllowedZoomFactors({0.5, 0.75, 1.0, 1.25});
+    editor->setZoomFactor(0.75);
+    open();
+
+    EXPECT_TRUE(press(kOnBackground, MouseButton::Right));
+    ASSERT_EQ(window->popups, 1);
+    // The delegate's entries only: no submenu while the factors were hidden.
+    EXPECT_EQ(titles(window->shownMenu), (std::vector<std::string>{"50", "75", "100", "125"}));
+    EXPECT_EQ(editor->delegate, nullptr);
+    EXPECT_EQ(editor->allowedZoomFactors.size(), 4u);
+    plugFrame->requests.clear();
+    window->choose(window->shownMenu, 3);
+    EXPECT_DOUBLE_EQ(editor->getZoomFactor(), 1.25);
+    EXPECT_EQ(plugFrame->requests, (std::vector<std::pair<int32, int32>>{{250, 125}}));
+}
+
 //------------------------------------------------------------------------
 TEST_F(EditorTest, HostMenuReceivesTheItemsAndTheParameterUnderTheMouse)
 {
