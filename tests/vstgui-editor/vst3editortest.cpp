@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -432,10 +433,16 @@ TEST_F(EditorTest, SizeComesFromTheTemplateAndFollowsTheZoomBeforeOpening)
     EXPECT_EQ(wanted.getWidth(), 150);
     EXPECT_EQ(wanted.getHeight(), 75);
 
-    // Invalid factors are ignored.
-    editor->setZoomFactor(0.);
-    editor->setZoomFactor(-1.);
+    // Invalid factors, and factors making a window no screen could show, are ignored.
+    for (const double bad : {0., -1., std::numeric_limits<double>::quiet_NaN(),
+                             std::numeric_limits<double>::infinity(), 1e300})
+        editor->setZoomFactor(bad);
     EXPECT_DOUBLE_EQ(editor->getZoomFactor(), 0.75);
+    FUnknownPtr<IPlugViewContentScaleSupport> scale(view);
+    EXPECT_NE(scale->setContentScaleFactor(1e30f), kResultOk);
+    EXPECT_NE(scale->setContentScaleFactor(std::numeric_limits<float>::quiet_NaN()), kResultOk);
+    view->getSize(&size);
+    EXPECT_EQ(size.getWidth(), 150);
 }
 
 TEST_F(EditorTest, AMissingDescriptionOrTemplateOpensNothing)

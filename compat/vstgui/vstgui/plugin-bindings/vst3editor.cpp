@@ -403,9 +403,18 @@ bool VST3Editor::requestResize(const CPoint& newSize)
     return plugFrame->resizeView(this, &viewRect) == Steinberg::kResultTrue;
 }
 
+bool VST3Editor::isUsableScale(double scale) const
+{
+    // A window beyond any screen (or an int32 overflow in the host's rectangle) is refused.
+    constexpr double kMaxWindowPixels = 16384.;
+    return scale > 0. && std::isfinite(scale) && templateSize.x * scale <= kMaxWindowPixels &&
+           templateSize.y * scale <= kMaxWindowPixels;
+}
+
 void VST3Editor::setZoomFactor(double factor)
 {
-    if (!(factor > 0.) || !std::isfinite(factor) || zoomFactor == factor)
+    if (!isUsableScale(factor) || !isUsableScale(factor * contentScaleFactor) ||
+        zoomFactor == factor)
         return;
     const double oldFactor = zoomFactor;
     zoomFactor = factor;
@@ -418,7 +427,7 @@ void VST3Editor::setZoomFactor(double factor)
 
 Steinberg::tresult PLUGIN_API VST3Editor::setContentScaleFactor(ScaleFactor factor)
 {
-    if (!(factor > 0.f) || !std::isfinite(factor))
+    if (!isUsableScale(factor) || !isUsableScale(factor * zoomFactor))
         return Steinberg::kInvalidArgument;
     if (contentScaleFactor == factor)
         return Steinberg::kResultOk;
