@@ -472,6 +472,27 @@ TEST_F(EditorTest, AMissingDescriptionOrTemplateOpensNothing)
     otherView->release();
 }
 
+TEST_F(EditorTest, AControllerThatIsADelegateBecomesTheDelegate)
+{
+    class DelegatingController : public TestController, public VST3EditorDelegate
+    {
+    };
+    auto delegating = Steinberg::owned(new DelegatingController);
+    ASSERT_EQ(delegating->initialize(nullptr), kResultOk);
+    auto* withDelegate = new TestEditor(delegating, "view", "editortest.uidesc");
+    EXPECT_EQ(withDelegate->delegate, static_cast<IVST3EditorDelegate*>(delegating.get()));
+    EXPECT_EQ(withDelegate->getDelegate(), withDelegate->delegate);
+    withDelegate->forget();
+    delegating->terminate();
+
+    // A plain controller is none; setDelegate installs one without taking a reference.
+    EXPECT_EQ(editor->delegate, nullptr);
+    TestDelegate own;
+    editor->setDelegate(&own);
+    EXPECT_EQ(editor->getDelegate(), &own);
+    editor->setDelegate(nullptr);
+}
+
 TEST_F(EditorTest, AcceptsOnlyTheX11ParentType)
 {
     EXPECT_EQ(view->isPlatformTypeSupported(kPlatformTypeX11EmbedWindowID), kResultTrue);
