@@ -78,6 +78,11 @@ TEST(EventDispatchTest, ButtonStateCombinesButtonsModifiersAndDoubleClick)
     EXPECT_EQ(kControl, 0x20);
     EXPECT_EQ(kDoubleClick, 0x400);
     EXPECT_EQ(kButton4 | kButton5 | kLButton | kMButton | kRButton, 0x30e);
+    // left or right "button" means that button alone; modifiers do not matter
+    EXPECT_TRUE(CButtonState(kLButton | kShift | kDoubleClick).isLeftButton());
+    EXPECT_FALSE(CButtonState(kLButton | kRButton).isLeftButton());
+    EXPECT_TRUE(CButtonState(kRButton | kAlt).isRightButton());
+    EXPECT_EQ(CButtonState(kLButton | kShift | kDoubleClick).getModifierState(), kShift);
 }
 
 TEST(EventDispatchTest, PressMoveReleaseReachTheLegacyHandlersInParentCoordinates)

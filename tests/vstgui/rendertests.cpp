@@ -467,3 +467,23 @@ TEST(RenderTest, WholeSceneRendersAndFollowsEventsAtTwoZooms)
     }
     CFrame::kDefaultKnobMode = savedMode;
 }
+
+TEST(LabelTest, LongTextIsTruncatedAtTheChosenEnd)
+{
+    auto label = makeOwned<CTextLabel>(CRect(0, 0, 60, 20), "A caption far too long");
+    EXPECT_TRUE(label->getTruncatedText().empty());
+    label->setTextTruncateMode(CTextLabel::kTruncateTail);
+    const std::string tail = label->getTruncatedText().getString();
+    ASSERT_GT(tail.size(), 2u);
+    EXPECT_EQ(tail.substr(tail.size() - 2), "..");
+    EXPECT_EQ(tail.substr(0, 3), "A c");
+    label->setTextTruncateMode(CTextLabel::kTruncateHead);
+    const std::string head = label->getTruncatedText().getString();
+    ASSERT_GT(head.size(), 2u);
+    EXPECT_EQ(head.substr(0, 2), "..");
+    EXPECT_EQ(head.substr(head.size() - 3), "ong");
+    // text that fits is shown whole
+    label->setText("Ok");
+    EXPECT_TRUE(label->getTruncatedText().empty());
+    EXPECT_EQ(label->getText(), "Ok");
+}
