@@ -712,21 +712,21 @@ void UIDescription::collectControlTagNames(std::list<const std::string*>& names)
 
 bool UIDescription::setCustomAttributes(UTF8StringPtr name, UIAttributes* attr)
 {
-    auto owned = VSTGUI::owned(attr);
+    auto taken = owned(attr);
     if (name == nullptr || attr == nullptr)
         return false;
     Node* list = impl->section("custom", true);
     if (list == nullptr)
         return false;
-    owned->setAttribute("name", name);
+    taken->setAttribute("name", name);
     if (Node* existing = impl->entry("custom", "attributes", name))
     {
-        existing->attributes = owned;
+        existing->attributes = taken;
         return true;
     }
     auto node = std::make_unique<Node>();
     node->element = "attributes";
-    node->attributes = owned;
+    node->attributes = taken;
     list->children.push_back(std::move(node));
     return true;
 }
@@ -743,7 +743,7 @@ UIAttributes* UIDescription::getCustomAttributes(UTF8StringPtr name, bool create
         return found;
     if (!create || name == nullptr || !impl->root)
         return nullptr;
-    setCustomAttributes(name, new UIAttributes());
+    setCustomAttributes(name, makeOwned<UIAttributes>().take());
     return getCustomAttributes(name);
 }
 
