@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -126,8 +127,14 @@ TEST(OptionMenu, CurrentEntryFollowsValueAndCountsSeparatorsOnRequest)
     EXPECT_EQ(menu->getCurrent()->getTitle(), "b");
     EXPECT_TRUE(menu->setCurrent(1, false)); // second non-separator entry
     EXPECT_EQ(menu->getCurrentIndex(true), 2);
+    EXPECT_TRUE(menu->setCurrent(0, false));
+    EXPECT_EQ(menu->getCurrentIndex(true), 0);
+    EXPECT_FALSE(menu->setCurrent(2, false)); // only two such entries
     EXPECT_FALSE(menu->setCurrent(3));
     menu->setValue(0.f);
+    EXPECT_EQ(menu->getCurrent()->getTitle(), "a");
+    for (const float bad : {-1.f, 3.f, 1e30f, std::numeric_limits<float>::quiet_NaN()})
+        menu->setValue(bad);
     EXPECT_EQ(menu->getCurrent()->getTitle(), "a");
     EXPECT_FLOAT_EQ(menu->getMax(), 2.f);
 }
