@@ -819,13 +819,16 @@ TEST_F(EditorTest, MenuContentsDependOnDelegateAndZoomFactors)
     window->choose(nullptr, -1);
 
     editor->setDelegate(nullptr);
-    editor->setAllowedZoomFactors({1.0, 2.0});
+    editor->setAllowedZoomFactors({1.0, std::numeric_limits<double>::quiet_NaN(), 1e300, -1., 2.0});
     EXPECT_TRUE(press(kOnBackground, MouseButton::Right));
     ASSERT_EQ(window->popups, 2);
     EXPECT_EQ(titles(window->shownMenu), (std::vector<std::string>{"UI Zoom"}));
-    EXPECT_EQ(titles(window->shownMenu->getEntry(0)->getSubmenu()),
-              (std::vector<std::string>{"100%", "200%"}));
-    window->choose(nullptr, -1);
+    // Unusable factors get no entry; the others keep their index as tag.
+    auto* zoomMenu = window->shownMenu->getEntry(0)->getSubmenu();
+    EXPECT_EQ(titles(zoomMenu), (std::vector<std::string>{"100%", "200%"}));
+    EXPECT_EQ(zoomMenu->getEntry(1)->getTag(), 4);
+    window->choose(zoomMenu, 1);
+    EXPECT_DOUBLE_EQ(editor->getZoomFactor(), 2.0);
 }
 
 TEST_F(EditorTest, OnlyARightPressAloneOpensTheMenu)

@@ -257,6 +257,10 @@ void addMenuToHostMenu(COptionMenu* menu, Steinberg::Vst::IContextMenu* hostMenu
     }
 }
 
+// No window grows beyond this many pixels a side; it also keeps every size well
+// inside the host's 32-bit rectangles.
+constexpr double kMaxWindowPixels = 16384.;
+
 bool parseSize(const std::string& text, CPoint& point)
 {
     const auto sep = text.find(',');
@@ -265,7 +269,7 @@ bool parseSize(const std::string& text, CPoint& point)
     char* end = nullptr;
     const double x = std::strtod(text.c_str(), &end);
     const double y = std::strtod(text.c_str() + sep + 1, &end);
-    if (!std::isfinite(x) || !std::isfinite(y) || x < 0. || y < 0.)
+    if (!(x >= 0. && x <= kMaxWindowPixels && y >= 0. && y <= kMaxWindowPixels))
         return false;
     point = CPoint(x, y);
     return true;
@@ -418,7 +422,6 @@ bool VST3Editor::requestResize(const CPoint& newSize)
 bool VST3Editor::isUsableScale(double scale) const
 {
     // A window beyond any screen (or an int32 overflow in the host's rectangle) is refused.
-    constexpr double kMaxWindowPixels = 16384.;
     return scale > 0. && std::isfinite(scale) && templateSize.x * scale <= kMaxWindowPixels &&
            templateSize.y * scale <= kMaxWindowPixels;
 }
@@ -760,6 +763,11 @@ void VST3Editor::onMouseEvent(MouseEvent& event, CFrame* eventFrame)
         int32_t zoomTag = 0;
         for (const auto factor : allowedZoomFactors)
         {
+            if (!isUsableScale(factor) || factor > kMaxWindowPixels)
+            {
+                ++zoomTag; // no item for a factor that cannot be used; the tags stay indices
+                continue;
+            }
             char title[32];
             std::snprintf(title, sizeof(title), "%d%%", static_cast<int>(factor * 100.));
             auto item = zoomMenu->addEntry(new CCommandMenuItem(
