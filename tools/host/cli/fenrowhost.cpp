@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "editorcommand.h"
 #include "plugininstance.h"
 #include "pluginmodule.h"
 #include "pluginterfaces/base/ustring.h"
@@ -41,13 +42,18 @@ constexpr double kProgressAfterSeconds = 10.0;
 const char* const kUsage =
     "usage: fenrow-host info BUNDLE\n"
     "       fenrow-host render BUNDLE IN OUT [--set NAME=TEXT]... [--sidechain FILE] [--block N]\n"
+    "       fenrow-host editor BUNDLE --png OUT.png [--zoom F] [--play IN.wav]\n"
     "\n"
     "  info     the factory, its classes, the processor's buses and the parameters\n"
     "  render   processes IN (mono or stereo, any rate) into OUT (.wav, .aiff, .flac)\n"
     "           --set NAME=TEXT   a parameter by title and display text, e.g. Input=+6,\n"
     "                             Mode=FAST, Detector=Sidechain; applies from the start\n"
     "           --sidechain FILE  the detector's sidechain input (IN's sample rate)\n"
-    "           --block N         block size in samples (default 512)\n";
+    "           --block N         block size in samples (default 512)\n"
+    "  editor   opens the plug-in's editor in an X11 window (needs an X display: xvfb-run\n"
+    "           on a headless machine) and saves a picture of it to OUT.png\n"
+    "           --zoom F          the host's content scale factor (0.25 to 4)\n"
+    "           --play IN.wav     plays IN in a loop on an audio thread meanwhile\n";
 
 class Failure
 {
@@ -538,6 +544,7 @@ const std::map<std::string, Command>& commands()
     static const std::map<std::string, Command> table = {
         {"info", runInfo},
         {"render", runRender},
+        {"editor", FenrowHost::runEditorCommand},
     };
     return table;
 }
