@@ -310,6 +310,15 @@ void EditorHost::close()
     }
 }
 
+void EditorHost::setVisible(bool visible)
+{
+    if (visible)
+        xcb_map_window(connection, hostWindow);
+    else
+        xcb_unmap_window(connection, hostWindow);
+    flushAndSync();
+}
+
 bool EditorHost::setContentScale(float factor)
 {
     if (view == nullptr)

@@ -64,6 +64,10 @@ public:
     // Asks the view to scale its content (IPlugViewContentScaleSupport).
     bool setContentScale(float factor);
 
+    // Hides or shows the host window with the view in it, as hosts do
+    // when their plug-in window is closed and opened again.
+    void setVisible(bool visible);
+
     RunLoop& runLoop() { return *loop; }
     void runFor(std::chrono::milliseconds duration);
     bool runUntil(const std::function<bool()>& done,
