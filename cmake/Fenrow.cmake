@@ -31,23 +31,17 @@ function(fenrow_add_gtest name)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} fenrow_warnings GTest::gtest GTest::gtest_main)
   set(labels unit ${ARG_LABELS})
-  # The discovery script flattens list-valued properties (LABELS "unit;gui"
-  # would become LABELS unit, gui ...), so the properties are set by a script
-  # of our own that CTest runs after the discovered tests are defined.
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 60
-    TEST_LIST ${name}_TESTS)
-  set(props "set_tests_properties(\${${name}_TESTS} PROPERTIES LABELS [==[${labels}]==]")
-  set(pairs ${ARG_PROPERTIES})
-  list(LENGTH pairs count)
-  while(count GREATER 1)
-    list(POP_FRONT pairs key value)
-    string(APPEND props " ${key} [==[${value}]==]")
-    list(LENGTH pairs count)
-  endwhile()
-  set(props_file "${CMAKE_CURRENT_BINARY_DIR}/${name}_properties.cmake")
-  file(WRITE "${props_file}" "if(${name}_TESTS)\n  ${props})\nendif()\n")
-  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${props_file}")
+    PROPERTIES ${ARG_PROPERTIES})
+  # The labels are set by a script of their own that runs after discovery:
+  # passed through PROPERTIES, a list of labels arrives cut down to its first.
+  set(label_script "${CMAKE_CURRENT_BINARY_DIR}/${name}_labels.cmake")
+  file(WRITE "${label_script}"
+    "if(${name}_TESTS)\n"
+    "  set_tests_properties(\${${name}_TESTS} PROPERTIES LABELS \"${labels}\")\n"
+    "endif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${label_script}")
 endfunction()
 
 # fenrow_add_fuzzer(NAME SOURCES ... [LIBS ...] CORPUS dir RUNS n)

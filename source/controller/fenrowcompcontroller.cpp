@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <new>
 
 #include <locale.h>
 #if defined(_WIN32)
@@ -65,6 +66,24 @@ bool beginsWithNumber(const TChar* text)
     if (*text == '.')
         return isDigit(text[1]);
     return startsWithWord(text, "inf") || startsWithWord(text, "nan");
+}
+
+// A host may hand over any 16-bit units: an unpaired surrogate makes no
+// text, and the SDK's scan would throw on it.
+bool isValidUtf16(const TChar* text)
+{
+    for (; *text; ++text)
+    {
+        if (*text >= 0xD800 && *text <= 0xDBFF)
+        {
+            if (!(text[1] >= 0xDC00 && text[1] <= 0xDFFF))
+                return false;
+            ++text;
+        }
+        else if (*text >= 0xDC00 && *text <= 0xDFFF)
+            return false;
+    }
+    return true;
 }
 
 class GainParameter : public Parameter
@@ -191,7 +210,17 @@ std::int32_t clampField(std::int32_t value, std::int32_t maxValue)
 
 FUnknown* FenrowCompController::createInstance(void* /*context*/)
 {
-    return static_cast<IEditController*>(new FenrowCompController);
+    // Out of memory gives no object (the factory answers kNoInterface), never
+    // an exception into the host.
+    try
+    {
+        auto* controller = new (std::nothrow) FenrowCompController;
+        return controller ? static_cast<IEditController*>(controller) : nullptr;
+    }
+    catch (...)
+    {
+        return nullptr;
+    }
 }
 
 tresult PLUGIN_API FenrowCompController::initialize(FUnknown* context)
@@ -203,6 +232,22 @@ tresult PLUGIN_API FenrowCompController::initialize(FUnknown* context)
     // The editor's set-up joins here: registering the custom view creators
     // and setting the GUI library's default knob mode.
 
+    try
+    {
+        addParameters();
+    }
+    catch (...)
+    {
+        // Out of memory: no half-built parameter list, and a later
+        // initialize may try again.
+        EditControllerEx1::terminate();
+        return kOutOfMemory;
+    }
+    return kResultOk;
+}
+
+void FenrowCompController::addParameters()
+{
     parameters.addParameter(new GainParameter(STR16("Input"), kParamInput));
     parameters.addParameter(new GainParameter(STR16("Output"), kParamOutput));
     parameters.addParameter(new ModeParameter);
@@ -228,7 +273,6 @@ tresult PLUGIN_API FenrowCompController::initialize(FUnknown* context)
     for (const auto& meter : meters)
         parameters.addParameter(meter.title, nullptr, 0, 0.0, ParameterInfo::kIsReadOnly, meter.id,
                                 kRootUnitId, nullptr);
-    return kResultOk;
 }
 
 tresult PLUGIN_API FenrowCompController::terminate()
@@ -301,9 +345,11 @@ tresult PLUGIN_API FenrowCompController::getParamStringByValue(Vst::ParamID tag,
 {
     if (!string)
         return kResultFalse;
-    // The SDK's number display overflows its buffer for huge values.
-    const ParamValue value =
-        std::isnan(valueNormalized) ? 0.0 : std::clamp(valueNormalized, 0.0, 1.0);
+    // The SDK's number display overflows its buffer for huge values; -0 would
+    // show a sign.
+    ParamValue value = std::isnan(valueNormalized) ? 0.0 : std::clamp(valueNormalized, 0.0, 1.0);
+    if (value == 0.0)
+        value = 0.0;
     try
     {
         const CNumericLocale cLocale;
@@ -319,7 +365,7 @@ tresult PLUGIN_API FenrowCompController::getParamStringByValue(Vst::ParamID tag,
 tresult PLUGIN_API FenrowCompController::getParamValueByString(Vst::ParamID tag, TChar* string,
                                                                ParamValue& valueNormalized)
 {
-    if (!string)
+    if (!string || !isValidUtf16(string))
         return kResultFalse;
     try
     {
@@ -333,9 +379,24 @@ tresult PLUGIN_API FenrowCompController::getParamValueByString(Vst::ParamID tag,
     }
     catch (...)
     {
-        // The SDK's scan throws on invalid UTF-16, such as a lone surrogate.
+        // Nothing may escape to the host, whatever the SDK's scan throws.
         return kResultFalse;
     }
+}
+
+// The SDK's lookups by index throw for an index out of range.
+tresult PLUGIN_API FenrowCompController::getParameterInfo(int32 paramIndex, ParameterInfo& info)
+{
+    if (paramIndex < 0 || paramIndex >= getParameterCount())
+        return kResultFalse;
+    return EditControllerEx1::getParameterInfo(paramIndex, info);
+}
+
+tresult PLUGIN_API FenrowCompController::getUnitInfo(int32 unitIndex, UnitInfo& info)
+{
+    if (unitIndex < 0 || unitIndex >= getUnitCount())
+        return kResultFalse;
+    return EditControllerEx1::getUnitInfo(unitIndex, info);
 }
 
 tresult PLUGIN_API FenrowCompController::setParamNormalized(Vst::ParamID tag, ParamValue value)

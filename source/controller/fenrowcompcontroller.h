@@ -25,15 +25,19 @@ public:
     Steinberg::tresult PLUGIN_API getState(Steinberg::IBStream* state) override;
     Steinberg::IPlugView* PLUGIN_API createView(Steinberg::FIDString name) override;
 
-    // Guards in front of the SDK's text and value entry points: the host's
-    // locale, invalid UTF-16, out-of-range and non-finite values never reach
-    // the parameters' formatting, parsing or storage.
+    // Guards in front of the SDK's entry points: the host's locale, invalid
+    // UTF-16, out-of-range indices and values, and non-finite values never
+    // reach the parameters' formatting, parsing, lookup or storage.
     Steinberg::tresult PLUGIN_API getParamStringByValue(Steinberg::Vst::ParamID tag,
                                                         Steinberg::Vst::ParamValue valueNormalized,
                                                         Steinberg::Vst::String128 string) override;
     Steinberg::tresult PLUGIN_API
     getParamValueByString(Steinberg::Vst::ParamID tag, Steinberg::Vst::TChar* string,
                           Steinberg::Vst::ParamValue& valueNormalized) override;
+    Steinberg::tresult PLUGIN_API getParameterInfo(Steinberg::int32 paramIndex,
+                                                   Steinberg::Vst::ParameterInfo& info) override;
+    Steinberg::tresult PLUGIN_API getUnitInfo(Steinberg::int32 unitIndex,
+                                              Steinberg::Vst::UnitInfo& info) override;
     Steinberg::tresult PLUGIN_API setParamNormalized(Steinberg::Vst::ParamID tag,
                                                      Steinberg::Vst::ParamValue value) override;
 
@@ -41,6 +45,10 @@ public:
     DEFINE_INTERFACES
     END_DEFINE_INTERFACES(EditControllerEx1)
     REFCOUNT_METHODS(EditControllerEx1)
+
+private:
+    // The nine parameters, in the order the host enumerates them.
+    void addParameters();
 };
 
 } // namespace Karsel

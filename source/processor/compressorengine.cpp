@@ -249,106 +249,123 @@ void CompressorEngine::processBlock(const float* inL, const float* inR, float* o
     const std::size_t levelCount = inputLevel[0].size();
     float* levelL = inputLevel[0].data();
     float* levelR = inputLevel[1].data();
+    const bool haveSide = sidechainDetector && sideL != nullptr;
 
     float maxGr = 0.0f;
 
-    for (std::int32_t i = 0; i < n; ++i)
+    // The block runs in chunks of two passes: first the input stages of the
+    // whole chunk (they do not depend on the gain), then sample by sample the
+    // gain cell, its detector feedback and the output stages. Every value is
+    // computed exactly as in one sample-by-sample loop and every generator is
+    // still advanced once per sample; the split only lets the processor
+    // overlap the feedback's long chain of dependent operations with other
+    // work. All inputs of a chunk are read before any of its outputs is
+    // written, so the arrays may alias.
+    constexpr std::int32_t kChunk = 64;
+    float h[2][kChunk];
+    float sideLevel[kChunk];
+    float outGain[kChunk];
+
+    for (std::int32_t start = 0; start < n; start += kChunk)
     {
-        inputGain = ((inputGainTarget - inputGain) * gainSmoothCoef) + inputGain;
-        outputGain = ((outputGainTarget - outputGain) * gainSmoothCoef) + outputGain;
+        const std::int32_t count = std::min(kChunk, n - start);
 
-        // Read every input of this sample before anything is written, so any
-        // array may alias any other.
-        const float in[2] = {inL[i], inR[i]};
-        float side = 0.0f;
-        const bool haveSide = sidechainDetector && sideL != nullptr;
-        if (haveSide)
-            side = std::max(std::fabs(sideL[i]), std::fabs(sideR[i]));
-
-        float h[2];
-        for (int ch = 0; ch < 2; ++ch)
+        for (std::int32_t j = 0; j < count; ++j)
         {
-            ChannelState& state = channel[ch];
-            const float x = (in[1 - ch] * kCrosstalk) + in[ch];
-            const float y = state.inputStage.process(x, inputDrive[ch]);
-            const float e = noiseValue(state.inputStage.noise);
-            h[ch] = ((e * kStageNoise) + y) * inputGain;
-        }
+            const std::int32_t i = start + j;
+            inputGain = ((inputGainTarget - inputGain) * gainSmoothCoef) + inputGain;
+            outputGain = ((outputGainTarget - outputGain) * gainSmoothCoef) + outputGain;
+            outGain[j] = outputGain;
 
-        if (static_cast<std::size_t>(i) < levelCount)
-        {
-            levelL[i] = h[0];
-            levelR[i] = h[1];
-        }
-
-        const float g = gain;
-        const float drive = std::min((1.0f - g) + kCellDriveOffset, 1.0f);
-        float cell[2];
-        for (int ch = 0; ch < 2; ++ch)
-        {
-            const float v = (h[1 - ch] * kCrosstalk) + h[ch];
-            const float u = v / (std::fabs(v) + 1.0f);
-            const float den =
-                (((((u * kCellSquareWeight) * u) + kCellConstWeight) * u) * drive) + 1.0f;
-            const float r = static_cast<float>(channel[ch].cellNoise.next());
-            cell[ch] = ((v * g) / den) +
-                       ((((drive * r) * kCellNoiseScale) + (r * kNoiseScale)) * kStageNoise);
-        }
-
-        const float level = sidechainDetector
-                                ? (haveSide ? side * inputGain : 0.0f)
-                                : std::max(std::fabs(cell[0]), std::fabs(cell[1]));
-        float target = 0.0f;
-        if (level > kMinDetectorLevel)
-        {
-            const float logLevel = log10f(level);
-            if ((logLevel * kDbPerDecade) > kThresholdDb)
+            const float in[2] = {inL[i], inR[i]};
+            for (int ch = 0; ch < 2; ++ch)
             {
-                target = sidechainDetector ? (logLevel * kSidechainRatioDb) + kSidechainRatioDb
-                                           : (logLevel * kMainRatioDb) + kMainRatioDb;
+                ChannelState& state = channel[ch];
+                const float x = (in[1 - ch] * kCrosstalk) + in[ch];
+                const float y = state.inputStage.process(x, inputDrive[ch]);
+                const float e = noiseValue(state.inputStage.noise);
+                h[ch][j] = ((e * kStageNoise) + y) * inputGain;
+            }
+            sideLevel[j] =
+                haveSide ? std::max(std::fabs(sideL[i]), std::fabs(sideR[i])) * inputGain : 0.0f;
+
+            if (static_cast<std::size_t>(i) < levelCount)
+            {
+                levelL[i] = h[0][j];
+                levelR[i] = h[1][j];
             }
         }
-        const float kFast = target > envFast ? attack : ballistics.releaseFastCoef;
-        envFast = ((target - envFast) * kFast) + envFast;
-        const float kSlow = target > envSlow ? attack : ballistics.releaseSlowCoef;
-        envSlow = ((target - envSlow) * kSlow) + envSlow;
-        const float gr = (fastMix * envFast) + (slowMix * envSlow);
 
-        gain = gainForReduction(gr);
-        maxGr = std::max(gr, maxGr);
-
-        float t[2];
-        for (int ch = 0; ch < 2; ++ch)
+        for (std::int32_t j = 0; j < count; ++j)
         {
-            const float s = stage1Scale[ch];
-            const float p = ((cell[1 - ch] * kCrosstalk) + cell[ch]) / s;
-            const float k = p > 0.0f ? kStage1PositiveDrive : 1.0f;
-            const float e = noiseValue(channel[ch].stage1Noise);
-            t[ch] = ((tanhf(k * p) * s) / k) + (e * kStageNoise);
-        }
+            const float g = gain;
+            const float drive = std::min((1.0f - g) + kCellDriveOffset, 1.0f);
+            float cell[2];
+            for (int ch = 0; ch < 2; ++ch)
+            {
+                const float v = (h[1 - ch][j] * kCrosstalk) + h[ch][j];
+                const float u = v / (std::fabs(v) + 1.0f);
+                const float den =
+                    (((((u * kCellSquareWeight) * u) + kCellConstWeight) * u) * drive) + 1.0f;
+                const float r = static_cast<float>(channel[ch].cellNoise.next());
+                cell[ch] = ((v * g) / den) +
+                           ((((drive * r) * kCellNoiseScale) + (r * kNoiseScale)) * kStageNoise);
+            }
 
-        float w[2];
-        for (int ch = 0; ch < 2; ++ch)
-        {
-            const float s = stage2Scale[ch];
-            const float q = ((t[1 - ch] * kCrosstalk) + t[ch]) / s;
-            const float e = noiseValue(channel[ch].stage2Noise);
-            w[ch] = ((((q * kStage2SquareWeight) * std::fabs(q)) + tanhf(q)) * s) +
-                    (e * kStageNoise);
-        }
+            const float level =
+                sidechainDetector ? sideLevel[j] : std::max(std::fabs(cell[0]), std::fabs(cell[1]));
+            float target = 0.0f;
+            if (level > kMinDetectorLevel)
+            {
+                const float logLevel = log10f(level);
+                if ((logLevel * kDbPerDecade) > kThresholdDb)
+                {
+                    target = sidechainDetector ? (logLevel * kSidechainRatioDb) + kSidechainRatioDb
+                                               : (logLevel * kMainRatioDb) + kMainRatioDb;
+                }
+            }
+            const float kFast = target > envFast ? attack : ballistics.releaseFastCoef;
+            envFast = ((target - envFast) * kFast) + envFast;
+            const float kSlow = target > envSlow ? attack : ballistics.releaseSlowCoef;
+            envSlow = ((target - envSlow) * kSlow) + envSlow;
+            const float gr = (fastMix * envFast) + (slowMix * envSlow);
 
-        float o[2];
-        for (int ch = 0; ch < 2; ++ch)
-        {
-            o[ch] = channel[ch].outputStage.process(w[ch], outputDrive[ch]);
-            NoiseFilter& filter = noiseFilter[ch];
-            const float e = noiseValue(noiseFloorRng[ch]);
-            filter.state = ((1.0f - filter.coef) * e) + (filter.coef * filter.state);
-            o[ch] = o[ch] + (filter.state * kNoiseFloorLevel);
-        }
+            gain = gainForReduction(gr);
+            maxGr = std::max(gr, maxGr);
 
-        outL[i] = o[0] * outputGain;
-        outR[i] = o[1] * outputGain;
+            float t[2];
+            for (int ch = 0; ch < 2; ++ch)
+            {
+                const float s = stage1Scale[ch];
+                const float p = ((cell[1 - ch] * kCrosstalk) + cell[ch]) / s;
+                const float k = p > 0.0f ? kStage1PositiveDrive : 1.0f;
+                const float e = noiseValue(channel[ch].stage1Noise);
+                t[ch] = ((tanhf(k * p) * s) / k) + (e * kStageNoise);
+            }
+
+            float w[2];
+            for (int ch = 0; ch < 2; ++ch)
+            {
+                const float s = stage2Scale[ch];
+                const float q = ((t[1 - ch] * kCrosstalk) + t[ch]) / s;
+                const float e = noiseValue(channel[ch].stage2Noise);
+                w[ch] = ((((q * kStage2SquareWeight) * std::fabs(q)) + tanhf(q)) * s) +
+                        (e * kStageNoise);
+            }
+
+            float o[2];
+            for (int ch = 0; ch < 2; ++ch)
+            {
+                o[ch] = channel[ch].outputStage.process(w[ch], outputDrive[ch]);
+                NoiseFilter& filter = noiseFilter[ch];
+                const float e = noiseValue(noiseFloorRng[ch]);
+                filter.state = ((1.0f - filter.coef) * e) + (filter.coef * filter.state);
+                o[ch] = o[ch] + (filter.state * kNoiseFloorLevel);
+            }
+
+            outL[start + j] = o[0] * outGain[j];
+            outR[start + j] = o[1] * outGain[j];
+        }
     }
 
     // Adding +0 turns the -0 of a block without reduction into 0.

@@ -109,8 +109,15 @@ FenrowCompProcessor::FenrowCompProcessor()
 
 FUnknown* FenrowCompProcessor::createInstance(void* /*context*/)
 {
-    auto* processor = new (std::nothrow) FenrowCompProcessor;
-    return processor ? static_cast<IAudioProcessor*>(processor) : nullptr;
+    try
+    {
+        auto* processor = new (std::nothrow) FenrowCompProcessor;
+        return processor ? static_cast<IAudioProcessor*>(processor) : nullptr;
+    }
+    catch (...)
+    {
+        return nullptr;
+    }
 }
 
 tresult PLUGIN_API FenrowCompProcessor::initialize(FUnknown* context)
@@ -122,9 +129,18 @@ tresult PLUGIN_API FenrowCompProcessor::initialize(FUnknown* context)
     // The base accepts a repeated initialisation without a host context;
     // declaring anew keeps exactly three buses.
     removeAudioBusses();
-    addAudioInput(STR16("Stereo In"), SpeakerArr::kStereo, kMain, BusInfo::kDefaultActive);
-    addAudioOutput(STR16("Stereo Out"), SpeakerArr::kStereo, kMain, BusInfo::kDefaultActive);
-    addAudioInput(STR16("Sidechain"), SpeakerArr::kStereo, kAux, 0);
+    try
+    {
+        addAudioInput(STR16("Stereo In"), SpeakerArr::kStereo, kMain, BusInfo::kDefaultActive);
+        addAudioOutput(STR16("Stereo Out"), SpeakerArr::kStereo, kMain, BusInfo::kDefaultActive);
+        addAudioInput(STR16("Sidechain"), SpeakerArr::kStereo, kAux, 0);
+    }
+    catch (...)
+    {
+        // Out of memory: no half-declared component; a later initialize may retry.
+        AudioEffect::terminate();
+        return kOutOfMemory;
+    }
     return kResultOk;
 }
 
@@ -185,7 +201,8 @@ tresult PLUGIN_API FenrowCompProcessor::setupProcessing(ProcessSetup& setup)
     if (!prepared)
     {
         // A half-done prepare may leave level arrays of different lengths;
-        // a one-entry preparation is whole again and cannot run out.
+        // a one-entry preparation makes them whole again and needs at most a
+        // few bytes.
         try
         {
             engine.prepare(setup.sampleRate, 0);
@@ -393,8 +410,8 @@ void FenrowCompProcessor::emitMeters(IParameterChanges* changes)
 {
     if (changes == nullptr)
         return;
-    const ParamID ids[5] = {kParamInputMeterL, kParamInputMeterR, kParamOutputMeterL,
-                            kParamOutputMeterR, kParamGainReduction};
+    const Vst::ParamID ids[5] = {kParamInputMeterL, kParamInputMeterR, kParamOutputMeterL,
+                                 kParamOutputMeterR, kParamGainReduction};
     const float values[5] = {meterValueFromLevel(inputPeak[0].load()),
                              meterValueFromLevel(inputPeak[1].load()),
                              meterValueFromLevel(outputPeak[0].load()),

@@ -1,6 +1,7 @@
 // The component state stream and the hand-over of restored settings.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
 
 #include "parameterchanges.h"
@@ -143,15 +144,55 @@ TEST(StateStream, RoundTrip)
     EXPECT_EQ(stateOf(*b.component), readInts(*saved));
 }
 
+// A host stream that takes a fixed number of bytes and refuses the rest.
+class FullStream : public IBStream
+{
+public:
+    explicit FullStream(int32 capacity) : room(capacity) {}
+    tresult PLUGIN_API read(void*, int32, int32* numBytesRead) override
+    {
+        if (numBytesRead)
+            *numBytesRead = 0;
+        return kResultFalse;
+    }
+    tresult PLUGIN_API write(void* buffer, int32 numBytes, int32* numBytesWritten) override
+    {
+        const int32 n = std::max(0, std::min(numBytes, room - static_cast<int32>(bytes.size())));
+        const auto* b = static_cast<const std::uint8_t*>(buffer);
+        bytes.insert(bytes.end(), b, b + n);
+        if (numBytesWritten)
+            *numBytesWritten = n;
+        return n == numBytes ? kResultOk : kResultFalse;
+    }
+    tresult PLUGIN_API seek(int64, int32, int64*) override { return kResultFalse; }
+    tresult PLUGIN_API tell(int64* pos) override
+    {
+        if (pos)
+            *pos = static_cast<int64>(bytes.size());
+        return kResultOk;
+    }
+    tresult PLUGIN_API queryInterface(const TUID, void** obj) override
+    {
+        *obj = nullptr;
+        return kNoInterface;
+    }
+    uint32 PLUGIN_API addRef() override { return 1; }
+    uint32 PLUGIN_API release() override { return 1; }
+
+    int32 room;
+    std::vector<std::uint8_t> bytes;
+};
+
 TEST(StateStream, RefusedWritesStillSucceed)
 {
     ProcessorHandle p;
     p.initialize();
-    char memory[8] = {};
-    MemoryStream small(memory, sizeof(memory));
+    FullStream small(10);
     EXPECT_EQ(p.component->getState(&small), kResultOk);
-    EXPECT_EQ(memory[0], 3);
-    EXPECT_EQ(memory[4], 61);
+    ASSERT_EQ(small.bytes.size(), 10u);
+    EXPECT_EQ(small.bytes[0], 3);
+    EXPECT_EQ(small.bytes[4], 61);
+    EXPECT_EQ(small.bytes[8], 30);
 }
 
 TEST(StateHandOver, InactiveSetStateReachesTheEngineAtOnce)

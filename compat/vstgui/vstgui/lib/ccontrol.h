@@ -1,0 +1,5 @@
+// Convenience path: CControl and IControlListener live in controls/.
+#pragma once
+
+#include "controls/ccontrol.h"
+#include "controls/icontrollistener.h"

@@ -1,0 +1,127 @@
+#include "resourcefile.h"
+
+#include "../../lib/cbitmap.h"
+#include "../../lib/platform/linux/linuxfactory.h"
+#include "../../lib/platform/platformfactory.h"
+#include "../uiattributes.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+
+namespace VSTGUI
+{
+namespace Detail
+{
+namespace
+{
+
+std::string resourceFolder()
+{
+    if (const LinuxFactory* factory = getPlatformFactory().asLinuxFactory())
+        return factory->getResourcePath();
+    return {};
+}
+
+std::string joinPath(std::string folder, const std::string& name)
+{
+    if (!folder.empty() && folder.back() != '/')
+        folder += '/';
+    return folder + name;
+}
+
+class FileDescriptor
+{
+public:
+    explicit FileDescriptor(int fd) : fd(fd) {}
+    ~FileDescriptor()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    int get() const { return fd; }
+
+private:
+    int fd;
+};
+
+bool readRegularFile(const std::string& path, size_t maxSize, std::vector<char>& text)
+{
+    // Non-blocking open: a FIFO or device under that name must not hang us;
+    // only regular files are read.
+    FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    struct stat info
+    {
+    };
+    if (file.get() < 0 || ::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode) ||
+        info.st_size < 0 || static_cast<size_t>(info.st_size) > maxSize)
+        return false;
+    text.assign(static_cast<size_t>(info.st_size), '\0');
+    size_t done = 0;
+    while (done < text.size())
+    {
+        const ssize_t count = ::read(file.get(), text.data() + done, text.size() - done);
+        if (count <= 0)
+            break;
+        done += static_cast<size_t>(count);
+    }
+    text.resize(done);
+    return true;
+}
+
+bool readFrameCount(const UIAttributes& attributes, const char* name, uint16_t& value)
+{
+    int32_t number = 0;
+    if (!attributes.getIntegerAttribute(name, number) || number < 1 || number > 0xFFFF)
+        return false;
+    value = static_cast<uint16_t>(number);
+    return true;
+}
+
+} // namespace
+
+bool readResourceFile(const std::string& name, size_t maxSize, std::vector<char>& text)
+{
+    if (name.empty() || name.find('\0') != std::string::npos)
+        return false;
+    const std::string path = name.front() == '/' ? name : joinPath(resourceFolder(), name);
+    return readRegularFile(path, maxSize, text);
+}
+
+SharedPointer<CBitmap> loadResourceBitmap(const UIAttributes& attributes,
+                                          const std::function<bool(const std::string&)>& pathIsSafe)
+{
+    const std::string* path = attributes.getAttributeValue("path");
+    if (path == nullptr || !pathIsSafe(*path))
+        return nullptr;
+    const CResourceDescription resource(path->c_str());
+    CMultiFrameBitmapDescription frames;
+    CPoint frameSize;
+    // The library spells the row attribute this way in its files.
+    const bool multiFrame = readFrameCount(attributes, "multiframe-num-frames", frames.numFrames) &&
+                            attributes.getPointAttribute("multiframe-size", frameSize) &&
+                            frameSize.x > 0. && frameSize.y > 0.;
+    SharedPointer<CBitmap> bitmap;
+    if (multiFrame)
+    {
+        frames.frameSize = frameSize;
+        readFrameCount(attributes, "mulitframe-frames-per-row", frames.framesPerRow);
+        auto multi = makeOwned<CMultiFrameBitmap>(resource);
+        multi->setMultiFrameDesc(frames);
+        bitmap = multi;
+    }
+    else
+    {
+        bitmap = makeOwned<CBitmap>(resource);
+    }
+    if (!bitmap->isLoaded())
+        return nullptr;
+    return bitmap;
+}
+
+} // namespace Detail
+} // namespace VSTGUI

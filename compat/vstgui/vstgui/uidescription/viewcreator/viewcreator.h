@@ -1,0 +1,28 @@
+#pragma once
+
+#include "../iviewcreator.h"
+
+namespace VSTGUI
+{
+namespace UIViewCreator
+{
+
+// "CView": position, size, opacity, flags and background bitmaps of every view.
+struct ViewCreator : ViewCreatorAdapter
+{
+    IdStringPtr getViewName() const override;
+    IdStringPtr getBaseViewName() const override;
+    UTF8StringPtr getDisplayName() const override;
+    CView* create(const UIAttributes& attributes, const IUIDescription* description) const override;
+    bool apply(CView* view, const UIAttributes& attributes,
+               const IUIDescription* description) const override;
+    bool getAttributeNames(StringList& attributeNames) const override;
+    AttrType getAttributeType(const string& attributeName) const override;
+    bool getAttributeValue(CView* view, const string& attributeName, string& stringValue,
+                           const IUIDescription* desc) const override;
+    bool getAttributeValueRange(const string& attributeName, double& minValue,
+                                double& maxValue) const override;
+};
+
+} // namespace UIViewCreator
+} // namespace VSTGUI
