@@ -7,6 +7,9 @@
 #include <cstdlib>
 #include <memory>
 
+#include "vstgui/lib/cfont.h"
+#include "vstgui/lib/platform/cairo/cairodrawdevice.h"
+
 namespace VSTGUI
 {
 namespace X11
@@ -20,7 +23,12 @@ constexpr int kCheckColumn = 22;
 constexpr int kArrowColumn = 18;
 constexpr int kTextMargin = 8;
 constexpr double kFontSize = 13.;
-const char* const kFontFamily = "sans-serif";
+// The library's own font cache serves the menu too.
+cairo_font_face_t* menuFontFace()
+{
+    static const CFontDesc font("sans-serif", kFontSize);
+    return Cairo::fontFaceFor(font);
+}
 
 struct Colour
 {
@@ -94,7 +102,7 @@ int PopupMenu::measureWidth(const std::vector<PopupItem>& items) const
 {
     cairo_surface_t* scratch = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1);
     cairo_t* cr = cairo_create(scratch);
-    cairo_select_font_face(cr, kFontFamily, CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+    cairo_set_font_face(cr, menuFontFace());
     cairo_set_font_size(cr, kFontSize);
     double widest = 60.;
     for (const auto& item : items)
@@ -170,7 +178,7 @@ void PopupMenu::draw(Level& level)
     setColour(cr, kBackground);
     cairo_rectangle(cr, kBorder, kBorder, level.width - 2 * kBorder, level.height - 2 * kBorder);
     cairo_fill(cr);
-    cairo_select_font_face(cr, kFontFamily, CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+    cairo_set_font_face(cr, menuFontFace());
     cairo_set_font_size(cr, kFontSize);
 
     const auto& items = *level.items;
