@@ -47,6 +47,9 @@ constexpr uint32_t kKeyDown = 0xff54;
 constexpr uint32_t kKeyReturn = 0xff0d;
 constexpr uint32_t kKeyEscape = 0xff1b;
 
+// Longer than the double-click time: the next click counts as a first one.
+constexpr auto kPastDoubleClick = std::chrono::milliseconds(600);
+
 double probeValue(ProbeCode code)
 {
     return code / kProbeScale;
@@ -63,6 +66,10 @@ protected:
         ASSERT_TRUE(module) << error;
         instance = PluginInstance::create(*module, error);
         ASSERT_TRUE(instance) << error;
+        // Knobs follow vertical drags, as a host can ask.
+        FUnknownPtr<Vst::IEditController2> controller2(instance->controller());
+        ASSERT_TRUE(controller2);
+        controller2->setKnobMode(Vst::kLinearMode);
     }
     void TearDown() override
     {
@@ -233,9 +240,11 @@ TEST_F(GuiEditorTest, WheelDoubleClickAndKeysArriveAsTheLibrarysEvents)
 
     // A key through X focus (the click gave the window focus), then one the
     // host passes on through IPlugView::onKeyDown, and one nobody wants.
+    host->runFor(kPastDoubleClick);
     host->click(kProbeX, kProbeY);
     host->tapKey('p');
     EXPECT_TRUE(paramBecomes(kParamProbe, probeValue(kProbeKey)));
+    host->runFor(kPastDoubleClick); // a single click again, not a double one
     host->click(kProbeX, kProbeY);
     ASSERT_TRUE(paramBecomes(kParamProbe, probeValue(kProbeSingleClick)));
     EXPECT_EQ(view->onKeyDown(u'p', 0, 0), kResultTrue);

@@ -34,6 +34,9 @@ constexpr int kHeight = 160;
 const CColor kBackground(40, 90, 200, 255);
 const CRect kProbeRect(100, 40, 200, 120);
 constexpr uint32_t kBackgroundPixel = 0x285ac8;
+const CRect kInnerRect(10, 120, 60, 150);
+const CColor kInnerColour(200, 30, 60, 255);
+constexpr uint32_t kInnerPixel = 0xc81e3c;
 
 // Every event the view sees, as the legacy methods and the event methods
 // get them.
@@ -45,7 +48,7 @@ struct Seen
     std::vector<Modifiers> wheelModifiers;
     std::vector<KeyboardEvent> keys;
     int ups = 0;
-    int moves = 0;
+    std::vector<int32_t> moveButtons; // CButtonState values of moves
 };
 
 class ProbeView : public CView
@@ -68,9 +71,9 @@ public:
         ++seen.ups;
         return kMouseEventHandled;
     }
-    CMouseEventResult onMouseMoved(CPoint&, const CButtonState&) override
+    CMouseEventResult onMouseMoved(CPoint&, const CButtonState& buttons) override
     {
-        ++seen.moves;
+        seen.moveButtons.push_back(buttons());
         return kMouseEventHandled;
     }
     void onMouseWheelEvent(MouseWheelEvent& event) override
@@ -117,6 +120,9 @@ public:
         frame = new CFrame(CRect(0, 0, kWidth, kHeight), nullptr);
         frame->setBackgroundColor(kBackground);
         frame->addView(new ProbeView(kProbeRect, seen));
+        auto* inner = new CViewContainer(kInnerRect);
+        inner->setBackgroundColor(kInnerColour);
+        frame->addView(inner);
         window = makeOwned<X11::PlatformWindow>(runLoop);
         if (!frame->open(window, parent, PlatformType::kX11EmbedWindowID))
         {
@@ -278,6 +284,15 @@ TEST_F(X11WindowTest, ClicksDoubleClicksAndTheWheelArriveAsTheLibrarysEvents)
     EXPECT_TRUE(view->seen.wheelModifiers[4].is(ModifierKey::Shift));
 }
 
+TEST_F(X11WindowTest, MovesWhileAButtonIsHeldCarryThatButton)
+{
+    open();
+    host->drag(probeX(), probeY(), probeX(40), probeY() + 30, 4);
+    ASSERT_TRUE(host->runUntil([&] { return view->seen.ups == 1; }));
+    ASSERT_GE(view->seen.moveButtons.size(), 4u);
+    EXPECT_EQ(view->seen.moveButtons.back(), kLButton);
+}
+
 TEST_F(X11WindowTest, KeysReachTheFocusViewThroughXFocus)
 {
     open();
@@ -303,6 +318,21 @@ TEST_F(X11WindowTest, TheTimerKeepsTheWindowWorkingWhenDescriptorsAreNeverSignal
     host->click(probeX(), probeY());
     EXPECT_TRUE(host->runUntil([&] { return view->seen.legacyDowns.size() == 1; }));
     EXPECT_TRUE(host->runUntil([&] { return host->capture().pixel(5, 5) == kBackgroundPixel; }));
+}
+
+TEST_F(X11WindowTest, AReopenedFrameDrawsItsViewsAgain)
+{
+    open();
+    for (int cycle = 0; cycle < 3; ++cycle)
+    {
+        ASSERT_TRUE(host->runUntil([&] { return host->capture().pixel(20, 130) == kInnerPixel; }))
+            << "cycle " << cycle << " " << std::hex << host->capture().pixel(20, 130);
+        host->close();
+        view->release();
+        view = new FrameView;
+        std::string error;
+        ASSERT_TRUE(host->open(view, error)) << error;
+    }
 }
 
 TEST_F(X11WindowTest, EveryExposureRedrawsTheWholeFrame)

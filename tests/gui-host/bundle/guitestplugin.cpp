@@ -16,7 +16,6 @@
 #include "public.sdk/source/vst/vsteditcontroller.h"
 #include "vstgui/lib/ccolor.h"
 #include "vstgui/lib/cdrawcontext.h"
-#include "vstgui/lib/cframe.h"
 #include "vstgui/lib/controls/ccontrol.h"
 #include "vstgui/lib/controls/coptionmenu.h"
 #include "vstgui/lib/events.h"
@@ -185,8 +184,6 @@ public:
     tresult PLUGIN_API initialize(FUnknown* context) override
     {
         static ProbeViewCreator probeCreator;
-        // Knobs follow vertical drags, as in the product.
-        VSTGUI::CFrame::kDefaultKnobMode = VSTGUI::kLinearMode;
         const tresult result = EditControllerEx1::initialize(context);
         if (result != kResultOk)
             return result;

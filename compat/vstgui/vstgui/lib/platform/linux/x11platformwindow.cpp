@@ -218,9 +218,19 @@ void PlatformWindow::close()
     timerHandler.reset();
     if (surface)
     {
+        // Cairo keeps a device per xcb connection, found again by the
+        // connection's address: finish it before the connection goes, or a
+        // later window whose connection lands at the same address draws
+        // through the stale one (and stays empty).
+        cairo_device_t* device = cairo_device_reference(cairo_surface_get_device(surface));
         cairo_surface_finish(surface);
         cairo_surface_destroy(surface);
         surface = nullptr;
+        if (device)
+        {
+            cairo_device_finish(device);
+            cairo_device_destroy(device);
+        }
     }
     xcb_destroy_window(connection, window);
     xcb_flush(connection);
