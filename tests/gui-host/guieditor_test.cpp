@@ -258,6 +258,28 @@ TEST_F(GuiEditorTest, WheelDoubleClickAndKeysArriveAsTheLibrarysEvents)
     EXPECT_TRUE(paramBecomes(kParamProbe, probeValue(kProbeWheelUp)));
 }
 
+TEST_F(GuiEditorTest, KeysTheHostWindowGetsReachTheEditorThroughTheHost)
+{
+    openEditor();
+    // Nothing has the editor's focus yet: the key goes back to the host.
+    host->movePointer(kEditorWidth + 50, kEditorHeight + 50); // outside the plug-in window
+    host->tapKey('p');
+    ASSERT_TRUE(host->runUntil([&] { return !host->forwardedKeys().empty(); }));
+    EXPECT_EQ(host->forwardedKeys().back().character, u'p');
+    EXPECT_EQ(host->forwardedKeys().back().result, kResultFalse);
+
+    // With the probe focused in the editor and the keyboard back at the
+    // host window, the host passes the key on and the probe takes it.
+    host->click(kProbeX, kProbeY);
+    ASSERT_TRUE(paramBecomes(kParamProbe, probeValue(kProbeSingleClick)));
+    host->focusHostWindow();
+    host->movePointer(kEditorWidth + 50, kEditorHeight + 50);
+    host->tapKey('p');
+    ASSERT_TRUE(host->runUntil([&] { return host->forwardedKeys().size() == 2; }));
+    EXPECT_EQ(host->forwardedKeys().back().result, kResultTrue);
+    EXPECT_TRUE(paramBecomes(kParamProbe, probeValue(kProbeKey)));
+}
+
 TEST_F(GuiEditorTest, TheContextMenuRunsItsActionsByMouseAndKeyboardAndEscapeClosesIt)
 {
     openEditor();

@@ -269,8 +269,7 @@ bool EditorHost::open(IPlugView* newView, std::string& error)
     flushAndSync();
     // No window manager gives focus here, so the host takes it as a DAW's
     // focused plug-in window would have it.
-    xcb_set_input_focus(connection, XCB_INPUT_FOCUS_POINTER_ROOT, hostWindow, XCB_CURRENT_TIME);
-    flushAndSync();
+    focusHostWindow();
 
     view = newView;
     view->addRef();
@@ -316,6 +315,12 @@ void EditorHost::setVisible(bool visible)
         xcb_map_window(connection, hostWindow);
     else
         xcb_unmap_window(connection, hostWindow);
+    flushAndSync();
+}
+
+void EditorHost::focusHostWindow()
+{
+    xcb_set_input_focus(connection, XCB_INPUT_FOCUS_POINTER_ROOT, hostWindow, XCB_CURRENT_TIME);
     flushAndSync();
 }
 

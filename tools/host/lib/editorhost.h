@@ -67,6 +67,9 @@ public:
     // Hides or shows the host window with the view in it, as hosts do
     // when their plug-in window is closed and opened again.
     void setVisible(bool visible);
+    // Gives the keyboard focus back to the host window, as a host does when
+    // the user works in its own window.
+    void focusHostWindow();
 
     RunLoop& runLoop() { return *loop; }
     void runFor(std::chrono::milliseconds duration);
