@@ -4,50 +4,31 @@
 
 #include <cmath>
 #include <cstdint>
-#include <string>
 #include <vector>
 
+#include "benchsignal.h"
 #include "compressorengine.h"
 
 namespace
 {
 
-constexpr double kRate = 48000.0;
-constexpr int kBlock = 512;
-constexpr int kBlocks = 64; // cycled, so the signal is not one block repeated
-
-// A loud tone whose level swells and falls, so the gain cell is always
-// compressing, attacking and releasing.
-std::vector<float> modulatedTone(double frequency, double swellHz, double phase)
-{
-    std::vector<float> v(kBlock * kBlocks);
-    for (std::size_t i = 0; i < v.size(); ++i)
-    {
-        const double t = static_cast<double>(i) / kRate;
-        const double level = 0.9 + 0.8 * std::sin(2.0 * M_PI * swellHz * t + phase);
-        v[i] = static_cast<float>(level * std::sin(2.0 * M_PI * frequency * t));
-    }
-    return v;
-}
+using namespace Karsel::Bench;
 
 void BM_EngineProcessBlock(benchmark::State& state, std::int32_t mode, std::int32_t detector)
 {
-    const std::vector<float> inL = modulatedTone(440.0, 3.0, 0.0);
-    const std::vector<float> inR = modulatedTone(553.0, 3.0, 1.0);
-    const std::vector<float> scL = modulatedTone(97.0, 5.0, 0.5);
-    const std::vector<float> scR = modulatedTone(131.0, 5.0, 2.0);
+    const BenchSignal signal;
     std::vector<float> outL(kBlock), outR(kBlock);
 
     Karsel::CompressorEngine engine;
-    engine.setSettings({42, 24, mode, detector});
+    engine.setSettings({kInputStep, kOutputStep, mode, detector});
     engine.prepare(kRate, kBlock);
 
     std::size_t block = 0;
     for (auto _ : state)
     {
-        const std::size_t at = (block++ % kBlocks) * kBlock;
-        engine.processBlock(inL.data() + at, inR.data() + at, outL.data(), outR.data(), kBlock,
-                            scL.data() + at, scR.data() + at);
+        const std::size_t at = BenchSignal::offset(block++);
+        engine.processBlock(signal.inL.data() + at, signal.inR.data() + at, outL.data(),
+                            outR.data(), kBlock, signal.scL.data() + at, signal.scR.data() + at);
         benchmark::DoNotOptimize(outL.data());
         benchmark::DoNotOptimize(outR.data());
         benchmark::ClobberMemory();
@@ -59,16 +40,7 @@ void BM_EngineProcessBlock(benchmark::State& state, std::int32_t mode, std::int3
 // One variant per mode and detector, e.g. BM_EngineProcessBlock/FAST/Sidechain.
 const bool engineVariantsRegistered = []
 {
-    const char* const modes[] = {"FAST", "NORMAL", "SLOW"};
-    const char* const detectors[] = {"Main", "Sidechain"};
-    for (std::int32_t mode = Karsel::kModeFast; mode <= Karsel::kModeSlow; ++mode)
-        for (std::int32_t detector = Karsel::kDetectorMain; detector <= Karsel::kDetectorSidechain;
-             ++detector)
-        {
-            const std::string name =
-                std::string("BM_EngineProcessBlock/") + modes[mode] + "/" + detectors[detector];
-            benchmark::RegisterBenchmark(name.c_str(), BM_EngineProcessBlock, mode, detector);
-        }
+    registerModeAndDetectorVariants("BM_EngineProcessBlock", BM_EngineProcessBlock);
     return true;
 }();
 

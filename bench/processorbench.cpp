@@ -4,11 +4,10 @@
 // drives it. Compare with BM_EngineProcessBlock of the same variant.
 #include <benchmark/benchmark.h>
 
-#include <cmath>
 #include <cstdint>
-#include <string>
 #include <vector>
 
+#include "benchsignal.h"
 #include "fenrowcompprocessor.h"
 #include "hostapplication.h"
 #include "parameterchanges.h"
@@ -19,29 +18,11 @@ namespace
 
 using namespace Steinberg;
 using namespace Steinberg::Vst;
-
-constexpr double kRate = 48000.0;
-constexpr int kBlock = 512;
-constexpr int kBlocks = 64;
-
-std::vector<float> modulatedTone(double frequency, double swellHz, double phase)
-{
-    std::vector<float> v(kBlock * kBlocks);
-    for (std::size_t i = 0; i < v.size(); ++i)
-    {
-        const double t = static_cast<double>(i) / kRate;
-        const double level = 0.9 + 0.8 * std::sin(2.0 * M_PI * swellHz * t + phase);
-        v[i] = static_cast<float>(level * std::sin(2.0 * M_PI * frequency * t));
-    }
-    return v;
-}
+using namespace Karsel::Bench;
 
 void BM_ProcessorProcess(benchmark::State& bench, std::int32_t mode, std::int32_t detector)
 {
-    const std::vector<float> inL = modulatedTone(440.0, 3.0, 0.0);
-    const std::vector<float> inR = modulatedTone(553.0, 3.0, 1.0);
-    const std::vector<float> scL = modulatedTone(97.0, 5.0, 0.5);
-    const std::vector<float> scR = modulatedTone(131.0, 5.0, 2.0);
+    const BenchSignal signal;
     std::vector<float> outL(kBlock), outR(kBlock);
 
     auto host = owned(FenrowHost::HostApplication::create());
@@ -53,9 +34,9 @@ void BM_ProcessorProcess(benchmark::State& bench, std::int32_t mode, std::int32_
     processor->activateBus(kAudio, kInput, 1, true);
     ProcessSetup setup{kRealtime, kSample32, kBlock, kRate};
     processor->setupProcessing(setup);
-    // The engine benchmark's settings (input 42, output 24), restored as a host does.
+    // The engine benchmark's settings, restored as a host does.
     MemoryStream stateStream;
-    for (const std::int32_t v : {3, 61, 42, 24, mode, detector})
+    for (const std::int32_t v : {3, 61, kInputStep, kOutputStep, mode, detector})
         stateStream.write(const_cast<std::int32_t*>(&v), 4, nullptr);
     stateStream.seek(0, IBStream::kIBSeekSet, nullptr);
     processor->setState(&stateStream);
@@ -82,11 +63,11 @@ void BM_ProcessorProcess(benchmark::State& bench, std::int32_t mode, std::int32_
     std::size_t block = 0;
     for (auto _ : bench)
     {
-        const std::size_t at = (block % kBlocks) * kBlock;
-        inPointers[0] = const_cast<float*>(inL.data() + at);
-        inPointers[1] = const_cast<float*>(inR.data() + at);
-        scPointers[0] = const_cast<float*>(scL.data() + at);
-        scPointers[1] = const_cast<float*>(scR.data() + at);
+        const std::size_t at = BenchSignal::offset(block);
+        inPointers[0] = const_cast<float*>(signal.inL.data() + at);
+        inPointers[1] = const_cast<float*>(signal.inR.data() + at);
+        scPointers[0] = const_cast<float*>(signal.scL.data() + at);
+        scPointers[1] = const_cast<float*>(signal.scR.data() + at);
         inputs[0].numChannels = 2;
         inputs[0].channelBuffers32 = inPointers;
         inputs[1].numChannels = 2;
@@ -113,16 +94,7 @@ void BM_ProcessorProcess(benchmark::State& bench, std::int32_t mode, std::int32_
 // One variant per mode and detector, e.g. BM_ProcessorProcess/FAST/Sidechain.
 const bool processorVariantsRegistered = []
 {
-    const char* const modes[] = {"FAST", "NORMAL", "SLOW"};
-    const char* const detectors[] = {"Main", "Sidechain"};
-    for (std::int32_t mode = Karsel::kModeFast; mode <= Karsel::kModeSlow; ++mode)
-        for (std::int32_t detector = Karsel::kDetectorMain; detector <= Karsel::kDetectorSidechain;
-             ++detector)
-        {
-            const std::string name =
-                std::string("BM_ProcessorProcess/") + modes[mode] + "/" + detectors[detector];
-            benchmark::RegisterBenchmark(name.c_str(), BM_ProcessorProcess, mode, detector);
-        }
+    registerModeAndDetectorVariants("BM_ProcessorProcess", BM_ProcessorProcess);
     return true;
 }();
 

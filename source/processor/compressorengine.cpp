@@ -112,11 +112,17 @@ void Ballistics::updateCoefficients()
 
 void CompressorEngine::prepare(double fs, std::int32_t maxBlock)
 {
+    // Both level arrays are made before either replaces the old ones: if an
+    // allocation fails, the exception leaves the engine as it was, never with
+    // arrays of different lengths.
     const std::size_t levelCount = maxBlock > 0 ? static_cast<std::size_t>(maxBlock) : 1u;
-    for (auto& levels : inputLevel)
-        levels.assign(levelCount, 0.0f);
+    std::array<std::vector<float>, 2> levels{std::vector<float>(levelCount, 0.0f),
+                                             std::vector<float>(levelCount, 0.0f)};
+    inputLevel.swap(levels);
 
-    sampleRate = fs > 0.0 ? fs : 44100.0;
+    // An infinite rate would freeze every filter and silence the output for
+    // good; it is as unusable as zero or NaN.
+    sampleRate = (fs > 0.0 && std::isfinite(fs)) ? fs : 44100.0;
 
     // Component spread: the same eight values for every prepared engine.
     std::mt19937 generator(kToleranceSeed);
@@ -253,18 +259,20 @@ void CompressorEngine::processBlock(const float* inL, const float* inR, float* o
 
     float maxGr = 0.0f;
 
-    // The block runs in chunks of two passes: first the input stages of the
-    // whole chunk (they do not depend on the gain), then sample by sample the
-    // gain cell, its detector feedback and the output stages. Every value is
-    // computed exactly as in one sample-by-sample loop and every generator is
-    // still advanced once per sample; the split only lets the processor
-    // overlap the feedback's long chain of dependent operations with other
-    // work. All inputs of a chunk are read before any of its outputs is
-    // written, so the arrays may alias.
+    // The block runs in chunks of three passes: the input stages (they do not
+    // depend on the gain), then sample by sample the gain cell with its
+    // detector feedback and output stages 1 and 2, then output stage 3 with
+    // the noise floor. Every value is computed exactly as in one
+    // sample-by-sample loop and every generator is still advanced once per
+    // sample; the split only shortens the loop around the feedback, so the
+    // processor can overlap the work of neighbouring samples. All inputs of a
+    // chunk are read before any of its outputs is written, so the arrays may
+    // alias.
     constexpr std::int32_t kChunk = 64;
     float h[2][kChunk];
     float sideLevel[kChunk];
     float outGain[kChunk];
+    float stage2Out[2][kChunk];
 
     for (std::int32_t start = 0; start < n; start += kChunk)
     {
@@ -353,10 +361,16 @@ void CompressorEngine::processBlock(const float* inL, const float* inR, float* o
                         (e * kStageNoise);
             }
 
+            stage2Out[0][j] = w[0];
+            stage2Out[1][j] = w[1];
+        }
+
+        for (std::int32_t j = 0; j < count; ++j)
+        {
             float o[2];
             for (int ch = 0; ch < 2; ++ch)
             {
-                o[ch] = channel[ch].outputStage.process(w[ch], outputDrive[ch]);
+                o[ch] = channel[ch].outputStage.process(stage2Out[ch][j], outputDrive[ch]);
                 NoiseFilter& filter = noiseFilter[ch];
                 const float e = noiseValue(noiseFloorRng[ch]);
                 filter.state = ((1.0f - filter.coef) * e) + (filter.coef * filter.state);

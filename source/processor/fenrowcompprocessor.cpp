@@ -27,6 +27,8 @@ constexpr int32 kStackChunk = 64;
 // Packing of the hand-over word: one byte per setting (all are clamped to
 // 0..60 before they get here), and a flag above them.
 constexpr std::uint64_t kPendingFlag = std::uint64_t{1} << 32;
+static_assert(std::atomic<std::uint64_t>::is_always_lock_free,
+              "the settings hand-over must not take a lock on the audio thread");
 
 std::uint64_t packSettings(const CompSettings& s)
 {

@@ -48,36 +48,6 @@ protected:
         return controller().getParamValueByString(id, text.data(), value);
     }
 
-    struct Values
-    {
-        double input, output, mode, detector;
-    };
-
-    Values values()
-    {
-        return {controller().getParamNormalized(Karsel::kParamInput),
-                controller().getParamNormalized(Karsel::kParamOutput),
-                controller().getParamNormalized(Karsel::kParamMode),
-                controller().getParamNormalized(Karsel::kParamDetector)};
-    }
-
-    void setValues(const Values& v)
-    {
-        controller().setParamNormalized(Karsel::kParamInput, v.input);
-        controller().setParamNormalized(Karsel::kParamOutput, v.output);
-        controller().setParamNormalized(Karsel::kParamMode, v.mode);
-        controller().setParamNormalized(Karsel::kParamDetector, v.detector);
-    }
-
-    void expectValues(const Values& expected)
-    {
-        const Values actual = values();
-        EXPECT_DOUBLE_EQ(actual.input, expected.input);
-        EXPECT_DOUBLE_EQ(actual.output, expected.output);
-        EXPECT_DOUBLE_EQ(actual.mode, expected.mode);
-        EXPECT_DOUBLE_EQ(actual.detector, expected.detector);
-    }
-
     HostedController hosted;
 };
 

@@ -13,6 +13,7 @@
 #include "pluginterfaces/vst/ivsteditcontroller.h"
 #include "public.sdk/source/common/memorystream.h"
 
+#include "compsettings.h"
 #include "fenrowcompcontroller.h"
 #include "hostapplication.h"
 
@@ -43,6 +44,28 @@ struct HostedController
             controller->terminate();
     }
 };
+
+// The four parameters a saved state carries, as normalised values.
+struct StateValues
+{
+    double input, output, mode, detector;
+};
+
+inline StateValues stateValues(IEditController& controller)
+{
+    return {controller.getParamNormalized(Karsel::kParamInput),
+            controller.getParamNormalized(Karsel::kParamOutput),
+            controller.getParamNormalized(Karsel::kParamMode),
+            controller.getParamNormalized(Karsel::kParamDetector)};
+}
+
+inline void setStateValues(IEditController& controller, const StateValues& values)
+{
+    controller.setParamNormalized(Karsel::kParamInput, values.input);
+    controller.setParamNormalized(Karsel::kParamOutput, values.output);
+    controller.setParamNormalized(Karsel::kParamMode, values.mode);
+    controller.setParamNormalized(Karsel::kParamDetector, values.detector);
+}
 
 inline std::string toAscii(const Steinberg::Vst::TChar* text)
 {

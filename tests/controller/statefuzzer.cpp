@@ -15,21 +15,18 @@ namespace
 using namespace Steinberg;
 using namespace Steinberg::Vst;
 
-struct Expected
-{
-    double input, output, mode, detector;
-};
+using ControllerTest::StateValues;
 
 // Fields as little-endian int32s at fixed offsets; a missing field keeps the
 // value from before.
-Expected referenceReading(const std::uint8_t* data, std::size_t size, const Expected& before)
+StateValues referenceReading(const std::uint8_t* data, std::size_t size, const StateValues& before)
 {
     std::vector<std::int32_t> fields;
     for (std::size_t offset = 0; offset + 4 <= size; offset += 4)
         fields.push_back(static_cast<std::int32_t>(
             std::uint32_t(data[offset]) | std::uint32_t(data[offset + 1]) << 8 |
             std::uint32_t(data[offset + 2]) << 16 | std::uint32_t(data[offset + 3]) << 24));
-    Expected result = before;
+    StateValues result = before;
     const std::int32_t version = fields[0];
     std::size_t next = 1;
     std::int32_t steps = Karsel::kLegacyGainSteps;
@@ -76,19 +73,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     IEditController& controller = *hosted.controller;
 
     // A start that differs from every default, so kept values show.
-    const Expected before{7 / 60.0, 53 / 60.0, 0.0, 1.0};
-    controller.setParamNormalized(Karsel::kParamInput, before.input);
-    controller.setParamNormalized(Karsel::kParamOutput, before.output);
-    controller.setParamNormalized(Karsel::kParamMode, before.mode);
-    controller.setParamNormalized(Karsel::kParamDetector, before.detector);
+    const StateValues before{7 / 60.0, 53 / 60.0, 0.0, 1.0};
+    ControllerTest::setStateValues(controller, before);
 
     MemoryStream stream(const_cast<std::uint8_t*>(data), static_cast<TSize>(size));
     const tresult result = controller.setComponentState(&stream);
 
-    const Expected actual{controller.getParamNormalized(Karsel::kParamInput),
-                          controller.getParamNormalized(Karsel::kParamOutput),
-                          controller.getParamNormalized(Karsel::kParamMode),
-                          controller.getParamNormalized(Karsel::kParamDetector)};
+    const StateValues actual = ControllerTest::stateValues(controller);
     if (size < 4)
     {
         check(result == kResultFalse);
@@ -97,7 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     check(result == kResultOk);
-    const Expected expected = referenceReading(data, size, before);
+    const StateValues expected = referenceReading(data, size, before);
     check(actual.input == expected.input);
     check(actual.output == expected.output);
     check(actual.mode == expected.mode);

@@ -18,11 +18,6 @@ namespace
 using namespace Steinberg;
 using namespace Steinberg::Vst;
 
-struct Values
-{
-    double input, output, mode, detector;
-};
-
 double step(int s)
 {
     return s / 60.0;
@@ -76,21 +71,8 @@ protected:
 
     IEditController& controller() { return *hosted.controller; }
 
-    Values values()
-    {
-        return {controller().getParamNormalized(Karsel::kParamInput),
-                controller().getParamNormalized(Karsel::kParamOutput),
-                controller().getParamNormalized(Karsel::kParamMode),
-                controller().getParamNormalized(Karsel::kParamDetector)};
-    }
-
-    void setValues(const Values& v)
-    {
-        controller().setParamNormalized(Karsel::kParamInput, v.input);
-        controller().setParamNormalized(Karsel::kParamOutput, v.output);
-        controller().setParamNormalized(Karsel::kParamMode, v.mode);
-        controller().setParamNormalized(Karsel::kParamDetector, v.detector);
-    }
+    StateValues values() { return stateValues(controller()); }
+    void setValues(const StateValues& v) { setStateValues(controller(), v); }
 
     tresult read(const std::vector<std::uint8_t>& bytes)
     {
@@ -98,13 +80,13 @@ protected:
     }
 
     // Distinct from every default, so "left as it was" shows.
-    static constexpr Values kBefore{10 / 60.0, 50 / 60.0, 0.0, 1.0};
+    static constexpr StateValues kBefore{10 / 60.0, 50 / 60.0, 0.0, 1.0};
 
     CountingHandler handler;
     HostedController hosted;
 };
 
-void expectValues(const Values& actual, const Values& expected)
+void expectValues(const StateValues& actual, const StateValues& expected)
 {
     EXPECT_DOUBLE_EQ(actual.input, expected.input);
     EXPECT_DOUBLE_EQ(actual.output, expected.output);
@@ -116,7 +98,7 @@ struct StateCase
 {
     const char* name;
     std::vector<std::int32_t> fields;
-    Values expected;
+    StateValues expected;
 };
 
 TEST_F(StateTest, CompleteStreamsOfEveryVersionSetAllFourParameters)
@@ -157,7 +139,7 @@ TEST_F(StateTest, CompleteStreamsOfEveryVersionSetAllFourParameters)
 
 TEST_F(StateTest, TruncatedStreamsLeaveMissingFieldsAsTheyWere)
 {
-    const Values b = kBefore;
+    const StateValues b = kBefore;
     auto cut = [](std::vector<std::int32_t> fields, int extraBytes)
     {
         auto bytes = stateBytes(fields);
@@ -168,7 +150,7 @@ TEST_F(StateTest, TruncatedStreamsLeaveMissingFieldsAsTheyWere)
     {
         const char* name;
         std::vector<std::uint8_t> bytes;
-        Values expected;
+        StateValues expected;
     } cases[] = {
         {"v3 ends after mode",
          stateBytes({3, 61, 40, 25, 2}),

@@ -91,7 +91,10 @@ TEST(EnginePrepare, OddArgumentsFallBack)
     {
         double rate;
         std::int32_t block;
-    } cases[] = {{0.0, 0}, {-1.0, -5}, {std::numeric_limits<double>::quiet_NaN(), 0}};
+    } cases[] = {{0.0, 0},
+                 {-1.0, -5},
+                 {std::numeric_limits<double>::quiet_NaN(), 0},
+                 {std::numeric_limits<double>::infinity(), 0}};
     CompressorEngine reference;
     reference.prepare(44100.0, 1);
     for (const auto& c : cases)

@@ -3,6 +3,8 @@
 #include <cstring>
 #include <string>
 
+#include <unistd.h>
+
 #include "dlmodule.h"
 #include "pluginterfaces/base/ipluginbase.h"
 
@@ -200,6 +202,23 @@ TEST(CompatModuleEntry, KnowsItsOwnFilePath)
 {
     TestModule module;
     EXPECT_EQ(std::string(module.symbol<TextFunc>("fenrowTestModulePath")()), FENROW_TEST_MODULE);
+}
+
+TEST(CompatModuleEntry, KnowsItsFullPathWhenLoadedByARelativeOne)
+{
+    // The loader keeps the name given to dlopen; the path is made whole
+    // from the working directory. (Run on its own, as CTest does, this is
+    // the module's first load in the process.)
+    const std::string full = FENROW_TEST_MODULE;
+    const size_t slash = full.find_last_of('/');
+    char previous[4096] = {};
+    ASSERT_NE(getcwd(previous, sizeof(previous)), nullptr);
+    ASSERT_EQ(chdir(full.substr(0, slash).c_str()), 0);
+    {
+        DlModule module("./" + full.substr(slash + 1));
+        EXPECT_EQ(std::string(module.symbol<TextFunc>("fenrowTestModulePath")()), full);
+    }
+    ASSERT_EQ(chdir(previous), 0);
 }
 
 } // namespace

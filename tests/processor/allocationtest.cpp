@@ -4,77 +4,14 @@
 // dropped when memory runs out.
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
 #include <limits>
-#include <new>
 
+#include "allocationhook.h"
 #include "compressorengine.h"
 #include "meterlaw.h"
 #include "parameterchanges.h"
 #include "processdatabuilder.h"
 #include "processorfixture.h"
-
-namespace
-{
-
-std::atomic<long> allocationCount{0};
-// Requests above this many bytes fail (bad_alloc, or null for nothrow).
-std::atomic<std::size_t> failAbove{std::numeric_limits<std::size_t>::max()};
-
-void* allocate(std::size_t size) noexcept
-{
-    ++allocationCount;
-    if (size > failAbove.load())
-        return nullptr;
-    return std::malloc(size == 0 ? 1 : size);
-}
-
-// Out of line, so the compiler does not pair the free with the replaced
-// operator new as if they were mismatched.
-__attribute__((noinline)) void deallocate(void* p) noexcept
-{
-    std::free(p);
-}
-
-} // namespace
-
-void* operator new(std::size_t size)
-{
-    if (void* p = allocate(size))
-        return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size)
-{
-    if (void* p = allocate(size))
-        return p;
-    throw std::bad_alloc();
-}
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept
-{
-    return allocate(size);
-}
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept
-{
-    return allocate(size);
-}
-void operator delete(void* p) noexcept
-{
-    deallocate(p);
-}
-void operator delete[](void* p) noexcept
-{
-    deallocate(p);
-}
-void operator delete(void* p, std::size_t) noexcept
-{
-    deallocate(p);
-}
-void operator delete[](void* p, std::size_t) noexcept
-{
-    deallocate(p);
-}
 
 namespace FenrowTest
 {
@@ -84,12 +21,8 @@ namespace
 using FenrowHost::ParameterChanges;
 using FenrowHost::ProcessDataBuilder;
 using Karsel::CompressorEngine;
-
-struct FailLargeAllocations
-{
-    explicit FailLargeAllocations(std::size_t bytes) { failAbove.store(bytes); }
-    ~FailLargeAllocations() { failAbove.store(std::numeric_limits<std::size_t>::max()); }
-};
+using Karsel::Test::AllocationCounter;
+using Karsel::Test::FailAllocationsAbove;
 
 float signal(int32 ch, int32 i)
 {
@@ -129,7 +62,7 @@ TEST(ProcessorAllocations, SteadyStateProcessAllocatesNothing)
         builder.setInputParameterChanges(&in);
         builder.setOutputParameterChanges(&out);
 
-        const long before = allocationCount.load();
+        const AllocationCounter allocations;
         for (int block = 0; block < 200; ++block)
         {
             in.clear();
@@ -142,7 +75,7 @@ TEST(ProcessorAllocations, SteadyStateProcessAllocatesNothing)
                                [block](int32 ch, int32 i) { return signal(ch, i + block * 512); });
             p.processor->process(builder.build(block % 5 == 0 ? 100 : 512));
         }
-        EXPECT_EQ(allocationCount.load() - before, 0) << layout.in << " " << layout.out;
+        EXPECT_EQ(allocations.count(), 0) << layout.in << " " << layout.out;
     }
 }
 
@@ -152,7 +85,7 @@ TEST(ProcessorAllocations, SetupThatRunsOutOfMemoryIsRefused)
     p.initialize();
     p.arrange(SpeakerArr::kStereo, SpeakerArr::kStereo);
     {
-        FailLargeAllocations guard(1 << 20);
+        FailAllocationsAbove guard(1 << 20);
         EXPECT_EQ(p.setup(44100.0, std::numeric_limits<int32>::max()), kResultFalse);
     }
     // Still whole: a normal block is processed.
@@ -191,7 +124,7 @@ TEST(ProcessorAllocations, BlockIsChunkedWhenScratchCannotGrow)
             p.setup(44100.0, c.maxBlock);
         else
         {
-            FailLargeAllocations guard(1 << 20);
+            FailAllocationsAbove guard(1 << 20);
             ASSERT_EQ(p.setup(44100.0, std::numeric_limits<int32>::max()), kResultFalse);
             ASSERT_TRUE(p.object().getScratch().inputRight.empty());
         }
@@ -211,7 +144,7 @@ TEST(ProcessorAllocations, BlockIsChunkedWhenScratchCannotGrow)
             holdL = Karsel::nextPeakHold(holdL, v);
 
         {
-            FailLargeAllocations guard(16);
+            FailAllocationsAbove guard(16);
             EXPECT_EQ(p.processor->process(builder.build(c.block)), kResultOk);
         }
         EXPECT_EQ(p.object().getScratch().inputRight.size(), static_cast<std::size_t>(c.maxBlock));
@@ -230,7 +163,7 @@ TEST(ProcessorAllocations, InitializeThatRunsOutOfMemoryDeclaresNothing)
 {
     ProcessorHandle p;
     {
-        FailLargeAllocations guard(0);
+        FailAllocationsAbove guard(0);
         EXPECT_EQ(p.initialize(), kOutOfMemory);
     }
     EXPECT_EQ(p.component->getBusCount(kAudio, kInput), 0);
@@ -241,7 +174,7 @@ TEST(ProcessorAllocations, InitializeThatRunsOutOfMemoryDeclaresNothing)
 
 TEST(ProcessorAllocations, CreateInstanceAnswersNullWhenMemoryRunsOut)
 {
-    FailLargeAllocations guard(0);
+    FailAllocationsAbove guard(0);
     EXPECT_EQ(Karsel::FenrowCompProcessor::createInstance(nullptr), nullptr);
 }
 

@@ -49,8 +49,8 @@ TEST(StateHandOverThreads, NoTornSettingsOnEitherThread)
     ASSERT_EQ(p.component->setState(streamOf(streamFields(generation(0)))), kResultOk);
     p.component->setActive(true);
 
-    constexpr int kMinStates = 5000;
-    constexpr int kMinTakenByAudio = 1000;
+    constexpr int kMinStates = 20000;
+    constexpr int kMinTakenByAudio = 3000;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(40);
 
     std::atomic<bool> done{false};

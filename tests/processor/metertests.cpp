@@ -123,6 +123,8 @@ TEST(MeterEmission, SilenceSendsNothing)
     {
         m.run(silence, 256);
         EXPECT_EQ(m.out.getParameterCount(), 0) << block;
+        // Silent or not, no output channel is reported silent.
+        EXPECT_EQ(m.builder.data().outputs[0].silenceFlags, 0u);
     }
 }
 

@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -425,17 +426,71 @@ TEST_F(EditorTest, SizeComesFromTheTemplateAndFollowsTheZoomBeforeOpening)
     EXPECT_EQ(size.getHeight(), 75);
     EXPECT_TRUE(plugFrame->requests.empty()); // no window yet, nothing to resize
 
-    // A fixed template: the host may not resize, and any size is pulled to the zoomed one.
-    EXPECT_EQ(editor->canResize(), kResultFalse);
+    // The library leaves resizing open; a fixed template pulls any size to the zoomed one.
+    EXPECT_EQ(editor->canResize(), kResultTrue);
     ViewRect wanted(0, 0, 500, 20);
     EXPECT_EQ(editor->checkSizeConstraint(&wanted), kResultTrue);
     EXPECT_EQ(wanted.getWidth(), 150);
     EXPECT_EQ(wanted.getHeight(), 75);
 
-    // Invalid factors are ignored.
-    editor->setZoomFactor(0.);
-    editor->setZoomFactor(-1.);
+    // Invalid factors, and factors making a window no screen could show, are ignored.
+    for (const double bad : {0., -1., std::numeric_limits<double>::quiet_NaN(),
+                             std::numeric_limits<double>::infinity(), 1e300})
+        editor->setZoomFactor(bad);
     EXPECT_DOUBLE_EQ(editor->getZoomFactor(), 0.75);
+    FUnknownPtr<IPlugViewContentScaleSupport> scale(view);
+    EXPECT_NE(scale->setContentScaleFactor(1e30f), kResultOk);
+    EXPECT_NE(scale->setContentScaleFactor(std::numeric_limits<float>::quiet_NaN()), kResultOk);
+    view->getSize(&size);
+    EXPECT_EQ(size.getWidth(), 150);
+}
+
+TEST_F(EditorTest, AMissingDescriptionOrTemplateOpensNothing)
+{
+    for (const auto& [file, templateName] :
+         {std::pair<const char*, const char*>{"missing.uidesc", "view"},
+          std::pair<const char*, const char*>{"editortest.uidesc", "nosuchtemplate"}})
+    {
+        auto* broken = new TestEditor(controller, templateName, file);
+        IPlugView* brokenView = broken;
+        ViewRect size;
+        brokenView->getSize(&size);
+        EXPECT_EQ(size.getWidth(), 0);
+        EXPECT_NE(brokenView->attached(nullptr, kPlatformTypeX11EmbedWindowID), kResultTrue);
+        EXPECT_EQ(broken->getFrame(), nullptr);
+        EXPECT_NE(brokenView->removed(), kInternalError);
+        brokenView->release();
+    }
+    // Another template of the same description opens at its own size.
+    auto* other = new TestEditor(controller, "other", "editortest.uidesc");
+    IPlugView* otherView = other;
+    ViewRect size;
+    otherView->getSize(&size);
+    EXPECT_EQ(size.getWidth(), 100);
+    EXPECT_EQ(otherView->attached(nullptr, kPlatformTypeX11EmbedWindowID), kResultTrue);
+    otherView->removed();
+    otherView->release();
+}
+
+TEST_F(EditorTest, AControllerThatIsADelegateBecomesTheDelegate)
+{
+    class DelegatingController : public TestController, public VST3EditorDelegate
+    {
+    };
+    auto delegating = Steinberg::owned(new DelegatingController);
+    ASSERT_EQ(delegating->initialize(nullptr), kResultOk);
+    auto* withDelegate = new TestEditor(delegating, "view", "editortest.uidesc");
+    EXPECT_EQ(withDelegate->delegate, static_cast<IVST3EditorDelegate*>(delegating.get()));
+    EXPECT_EQ(withDelegate->getDelegate(), withDelegate->delegate);
+    withDelegate->forget();
+    delegating->terminate();
+
+    // A plain controller is none; setDelegate installs one without taking a reference.
+    EXPECT_EQ(editor->delegate, nullptr);
+    TestDelegate own;
+    editor->setDelegate(&own);
+    EXPECT_EQ(editor->getDelegate(), &own);
+    editor->setDelegate(nullptr);
 }
 
 TEST_F(EditorTest, AcceptsOnlyTheX11ParentType)
@@ -578,6 +633,27 @@ TEST_F(EditorTest, ControlGesturesBecomeEditsOfTheBoundParameter)
     unbound->endEdit();
     EXPECT_TRUE(handler->calls.empty());
     EXPECT_NEAR(controller->getParamNormalized(kGain), 0.65, 1e-6);
+}
+
+TEST_F(EditorTest, MouseDragOnAKnobEditsItsParameter)
+{
+    controller->setKnobMode(Steinberg::Vst::kLinearMode);
+    open();
+    MouseDownEvent down(CPoint(30, 30), MouseButton::Left);
+    window->sendEvent(down);
+    MouseMoveEvent move(CPoint(30, 10), MouseButton::Left);
+    window->sendEvent(move);
+    MouseUpEvent up(CPoint(30, 10), MouseButton::Left);
+    window->sendEvent(up);
+    controller->setKnobMode(Steinberg::Vst::kCircularMode);
+
+    ASSERT_GE(handler->calls.size(), 3u);
+    EXPECT_EQ(handler->calls.front(), "begin 0");
+    EXPECT_EQ(handler->calls.back(), "end 0");
+    EXPECT_EQ(handler->calls[1].rfind("perform 0 ", 0), 0u);
+    EXPECT_GT(controller->getParamNormalized(kGain), 0.25);
+    EXPECT_FLOAT_EQ(secondGainKnob()->getValueNormalized(),
+                    static_cast<float>(controller->getParamNormalized(kGain)));
 }
 
 TEST_F(EditorTest, ClosingUnbindsTheControls)
@@ -776,6 +852,70 @@ TEST_F(EditorTest, MenuIsShownOnlyAfterTheEventWasHandled)
     EXPECT_FALSE(window->shownDuringEvent);
     window->choose(nullptr, -1);
     editor->setDelegate(nullptr);
+}
+
+/** An editor that, like a plug-in's own, offers the zoom steps as plain items: it
+    swaps in a delegate and hides the allowed factors while the base handles a press. */
+class ZoomItemsEditor : public TestEditor
+{
+public:
+    using TestEditor::TestEditor;
+
+    void onMouseEvent(MouseEvent& event, CFrame* frame) override
+    {
+        struct ZoomEntries : VST3EditorDelegate
+        {
+            const std::vector<double>* factors{nullptr};
+            COptionMenu* createContextMenu(const CPoint&, VST3Editor* editor) override
+            {
+                auto* menu = new COptionMenu();
+                int32_t tag = 0;
+                for (const auto factor : *factors)
+                {
+                    CCommandMenuItem::Desc desc;
+                    desc.title = std::to_string(static_cast<int>(factor * 100.));
+                    desc.commandCategory = "Zoom";
+                    desc.commandName = desc.title;
+                    desc.target = editor;
+                    desc.tag = tag++;
+                    menu->addEntry(new CCommandMenuItem(desc), -1);
+                }
+                return menu;
+            }
+        };
+        const auto factors = allowedZoomFactors;
+        ZoomEntries entries;
+        entries.factors = &factors;
+        auto* saved = delegate;
+        delegate = &entries;
+        allowedZoomFactors.clear();
+        VST3Editor::onMouseEvent(event, frame);
+        delegate = saved;
+        allowedZoomFactors = factors;
+    }
+};
+
+TEST_F(EditorTest, ZoomCommandsWorkAfterTheHandlerRestoredItsState)
+{
+    view->setFrame(nullptr);
+    editor->forget();
+    editor = new ZoomItemsEditor(controller, "view", "editortest.uidesc");
+    view = editor;
+    view->setFrame(plugFrame);
+    editor->setAllowedZoomFactors({0.5, 0.75, 1.0, 1.25});
+    editor->setZoomFactor(0.75);
+    open();
+
+    EXPECT_TRUE(press(kOnBackground, MouseButton::Right));
+    ASSERT_EQ(window->popups, 1);
+    // The delegate's entries only: no submenu while the factors were hidden.
+    EXPECT_EQ(titles(window->shownMenu), (std::vector<std::string>{"50", "75", "100", "125"}));
+    EXPECT_EQ(editor->delegate, nullptr);
+    EXPECT_EQ(editor->allowedZoomFactors.size(), 4u);
+    plugFrame->requests.clear();
+    window->choose(window->shownMenu, 3);
+    EXPECT_DOUBLE_EQ(editor->getZoomFactor(), 1.25);
+    EXPECT_EQ(plugFrame->requests, (std::vector<std::pair<int32, int32>>{{250, 125}}));
 }
 
 //------------------------------------------------------------------------

@@ -209,6 +209,8 @@ TEST_F(UIDescriptionTest, FontsTagsVariablesAndCustomAttributes)
     EXPECT_EQ(font->getStyle(), kBoldFace);
     EXPECT_STREQ(description->lookupFontName(font), "label-font");
     EXPECT_EQ(description->getFont("nothing"), nullptr);
+    EXPECT_EQ(description->getFont("~ NormalFont"), kNormalFont);
+    EXPECT_STREQ(description->lookupFontName(kNormalFontBig), "~ NormalFontBig");
 
     EXPECT_EQ(description->getTagForName("Input"), 0);
     EXPECT_EQ(description->getTagForName("Output"), 1);

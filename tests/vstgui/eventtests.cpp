@@ -78,6 +78,11 @@ TEST(EventDispatchTest, ButtonStateCombinesButtonsModifiersAndDoubleClick)
     EXPECT_EQ(kControl, 0x20);
     EXPECT_EQ(kDoubleClick, 0x400);
     EXPECT_EQ(kButton4 | kButton5 | kLButton | kMButton | kRButton, 0x30e);
+    // left or right "button" means that button alone; modifiers do not matter
+    EXPECT_TRUE(CButtonState(kLButton | kShift | kDoubleClick).isLeftButton());
+    EXPECT_FALSE(CButtonState(kLButton | kRButton).isLeftButton());
+    EXPECT_TRUE(CButtonState(kRButton | kAlt).isRightButton());
+    EXPECT_EQ(CButtonState(kLButton | kShift | kDoubleClick).getModifierState(), kShift);
 }
 
 TEST(EventDispatchTest, PressMoveReleaseReachTheLegacyHandlersInParentCoordinates)
@@ -217,7 +222,7 @@ TEST(EventDispatchTest, ModifierClicksGoToTheListenerFirst)
     EXPECT_EQ(listener.clicks, (std::vector<int32_t>{kRButton, kLButton | kShift}));
 }
 
-TEST(EventDispatchTest, ControlClickResetsToTheDefaultValue)
+TEST(EventDispatchTest, ControlClickReachesTheControlUnlessTheResetCheckIsSet)
 {
     struct Listener : IControlListener
     {
@@ -231,17 +236,29 @@ TEST(EventDispatchTest, ControlClickResetsToTheDefaultValue)
     control->setDefaultValue(0.25f);
     control->setValue(0.9f);
     f.frame->addView(control);
+
+    // by default the control handles its own Control-click
     auto click = mouseDown({5, 5}, MouseButton::Left, 1, modifiers({ModifierKey::Control}));
     EXPECT_TRUE(f.window->sendEvent(click));
+    ASSERT_EQ(control->calls.size(), 1u);
+    EXPECT_EQ(control->calls[0].buttons, kLButton | kControl);
+    EXPECT_FLOAT_EQ(control->getValue(), 0.9f);
+
+    // with the stock check, a Control-click resets before the control sees it
+    const auto saved = CControl::CheckDefaultValueEventFunc;
+    CControl::CheckDefaultValueEventFunc = CControl::checkDefaultValueOnModifierClick;
+    auto reset = mouseDown({5, 5}, MouseButton::Left, 2, modifiers({ModifierKey::Control}));
+    EXPECT_TRUE(f.window->sendEvent(reset));
     EXPECT_FLOAT_EQ(control->getValue(), 0.25f);
     EXPECT_EQ(listener.log, (std::vector<std::string>{"begin", "value", "end"}));
-    EXPECT_TRUE(control->calls.empty());
-    // with other modifiers too the view itself gets the press
+    EXPECT_EQ(control->calls.size(), 1u);
+    // other modifiers held too: the control gets the press
     auto click2 = mouseDown({5, 5}, MouseButton::Left, 1,
                             modifiers({ModifierKey::Control, ModifierKey::Shift}));
     f.window->sendEvent(click2);
-    EXPECT_EQ(control->calls.size(), 1u);
-    EXPECT_EQ(control->calls[0].buttons, kLButton | kControl | kShift);
+    ASSERT_EQ(control->calls.size(), 2u);
+    EXPECT_EQ(control->calls[1].buttons, kLButton | kControl | kShift);
+    CControl::CheckDefaultValueEventFunc = saved;
 }
 
 TEST(FocusTest, ClickTakesFocusAndKeysGoToFocusViewThenParents)
@@ -338,6 +355,14 @@ TEST(DirtyRegionTest, InvalidatedViewsAreCollectedInWindowPixels)
     control->invalid();
     EXPECT_TRUE(f.window->getDirtyRects().empty());
 
+    // a container asks for its own area, the frame for the whole window
+    container->invalid();
+    ASSERT_EQ(f.window->getDirtyRects().size(), 1u);
+    EXPECT_EQ(f.window->getDirtyRects()[0], CRect(20, 10, 180, 90));
+    container->setBackgroundColor(kRedCColor);
+    EXPECT_EQ(f.window->getDirtyRects()[0], CRect(20, 10, 180, 90));
+    f.window->renderDirty();
+
     // at zoom 0.5 the same view covers half the pixels
     control->setVisible(true);
     EXPECT_TRUE(f.frame->setZoom(0.5));
@@ -346,6 +371,10 @@ TEST(DirtyRegionTest, InvalidatedViewsAreCollectedInWindowPixels)
     control->invalid();
     ASSERT_EQ(f.window->getDirtyRects().size(), 1u);
     EXPECT_EQ(f.window->getDirtyRects()[0], CRect(12.5, 7.5, 32.5, 27.5));
+    f.window->renderDirty();
+    f.frame->invalid();
+    ASSERT_EQ(f.window->getDirtyRects().size(), 1u);
+    EXPECT_EQ(f.window->getDirtyRects()[0], CRect(0, 0, 100, 50));
 }
 
 TEST(ZoomTest, EventsInWindowPixelsReachViewsInTheirOwnUnits)
@@ -427,4 +456,98 @@ TEST(FrameTest, CloseReleasesTheViewsAndTheFrame)
     frame->close();
     EXPECT_FALSE(window->isOpen());
     EXPECT_EQ(watcher.deleted, (std::vector<CView*>{control, frame}));
+}
+
+TEST(KnobTest, StockCircularKnobTakesTheAngleAndEscapeCancels)
+{
+    const auto savedMode = CFrame::kDefaultKnobMode;
+    CFrame::kDefaultKnobMode = kCircularMode;
+    {
+        OffscreenFrame f(CRect(0, 0, 200, 200));
+        auto knob = new CAnimKnob(CRect(0, 0, 100, 100), nullptr, 1, nullptr);
+        knob->setValue(0.9f);
+        f.frame->addView(knob);
+        struct Case
+        {
+            CPoint at;
+            float expected;
+        };
+        // the range starts lower left and runs clockwise over the top to lower right
+        const Case cases[] = {{{50, 0}, 0.5f}, {{0, 50}, 1.f / 6.f}, {{99, 50}, 5.f / 6.f}};
+        for (const auto& c : cases)
+        {
+            auto down = mouseDown(c.at, MouseButton::Left);
+            EXPECT_TRUE(f.window->sendEvent(down));
+            EXPECT_NEAR(knob->getValue(), c.expected, 1e-4) << c.at.x << "," << c.at.y;
+            MouseUpEvent up(c.at, MouseButton::Left);
+            f.window->sendEvent(up);
+        }
+        // Alt drags linearly even here; Escape during the drag restores the value
+        f.frame->setFocusView(knob);
+        const float before = knob->getValue();
+        auto altDown = mouseDown({50, 50}, MouseButton::Left, 1, modifiers({ModifierKey::Alt}));
+        f.window->sendEvent(altDown);
+        MouseMoveEvent move(CPoint(50, 30), MouseButton::Left);
+        move.modifiers = modifiers({ModifierKey::Alt});
+        f.window->sendEvent(move);
+        EXPECT_NEAR(knob->getValue(), before + 0.1f, 1e-4);
+        auto escape = keyDown(VirtualKey::Escape);
+        EXPECT_TRUE(f.window->sendEvent(escape));
+        EXPECT_FLOAT_EQ(knob->getValue(), before);
+        EXPECT_FALSE(knob->isEditing());
+    }
+    CFrame::kDefaultKnobMode = savedMode;
+}
+
+TEST(ViewTreeTest, CopiesLookupsAndTimers)
+{
+    auto container = makeOwned<CViewContainer>(CRect(10, 10, 110, 110));
+    container->setBackgroundColor(CColor(1, 2, 3));
+    auto inner = new CViewContainer(CRect(0, 0, 50, 50));
+    auto control = new RecordingControl(CRect(5, 5, 25, 25));
+    control->setMouseEnabled(false);
+    inner->addView(control);
+    container->addView(inner);
+    container->addView(new CView(CRect(60, 60, 70, 70)));
+
+    // a plain view makes no copy; a container copies the children that do
+    auto copy = owned(static_cast<CViewContainer*>(container->newCopy()));
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(copy->getViewSize(), CRect(10, 10, 110, 110));
+    EXPECT_EQ(copy->getBackgroundColor(), CColor(1, 2, 3));
+    ASSERT_EQ(copy->getNbViews(), 1u);
+    auto innerCopy = copy->getView(0)->asViewContainer();
+    ASSERT_TRUE(innerCopy);
+    ASSERT_EQ(innerCopy->getNbViews(), 1u);
+    EXPECT_NE(innerCopy->getView(0), control);
+    EXPECT_EQ(innerCopy->getView(0)->getViewSize(), CRect(5, 5, 25, 25));
+
+    // lookups by position, in the container's own coordinates
+    using Options = CViewContainer::GetViewOptions;
+    EXPECT_EQ(container->getViewAt(CPoint(10, 10)), inner);
+    EXPECT_EQ(container->getViewAt(CPoint(10, 10), Options().deep()), control);
+    EXPECT_EQ(container->getViewAt(CPoint(10, 10), Options().deep().mouseEnabled()), nullptr);
+    EXPECT_EQ(container->getViewAt(CPoint(10, 10),
+                                   Options().deep().mouseEnabled().includeViewContainer()),
+              inner);
+    EXPECT_TRUE(container->isChild(control, true));
+    EXPECT_FALSE(container->isChild(control, false));
+    std::vector<CControl*> controls;
+    EXPECT_EQ((container->getChildViewsOfType<CControl>(controls, true)), 1u);
+
+    // removing without forget hands the reference to the caller
+    EXPECT_TRUE(inner->removeView(control, false));
+    EXPECT_EQ(control->getParentView(), nullptr);
+    EXPECT_TRUE(inner->addView(control));
+
+    // an off-screen window's timers run when asked and stop when stopped
+    auto window = makeOwned<OffscreenWindow>();
+    int fired = 0;
+    auto id = window->startTimer(10, [&]() { ++fired; });
+    EXPECT_NE(id, 0u);
+    window->fireTimers();
+    window->fireTimers();
+    window->stopTimer(id);
+    window->fireTimers();
+    EXPECT_EQ(fired, 2);
 }

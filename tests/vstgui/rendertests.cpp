@@ -401,3 +401,89 @@ TEST(DrawContextTest, FrameDrawsThroughItsZoomOnAnyDevice)
     EXPECT_EQ(records[1].state.clip, CRect(10, 5, 30, 25));
     EXPECT_EQ(records[1].paint.fillColor, kRed);
 }
+
+TEST(RenderTest, WholeSceneRendersAndFollowsEventsAtTwoZooms)
+{
+    ResourceFolder resources;
+    writeFramesPNG(resources.path / "background.png", 160, 80, 1, {CColor(20, 20, 80)});
+    const std::vector<CColor> knobColors = {CColor(0, 60, 0), CColor(0, 120, 0), CColor(0, 180, 0),
+                                            CColor(0, 240, 0)};
+    writeFramesPNG(resources.path / "knob.png", 30, 30, 1, knobColors);
+    const auto savedMode = CFrame::kDefaultKnobMode;
+    CFrame::kDefaultKnobMode = kLinearMode;
+    {
+        OffscreenFrame f(CRect(0, 0, 160, 80));
+        auto background = makeOwned<CBitmap>(CResourceDescription("background.png"));
+        f.frame->setBackground(background);
+        auto panel = new CViewContainer(CRect(80, 0, 160, 80));
+        panel->setTransparency(true);
+        auto knob = new CAnimKnob(CRect(10, 10, 40, 40), nullptr, 1,
+                                  makeOwned<CBitmap>(CResourceDescription("knob.png")));
+        panel->addView(knob);
+        f.frame->addView(panel);
+        auto label = new CTextLabel(CRect(0, 50, 80, 80), "Gain");
+        label->setFontColor(kWhiteCColor);
+        label->setBackColor(CColor(90, 0, 0));
+        label->setFrameColor(CColor(90, 0, 0));
+        f.frame->addView(label);
+        auto button = new RecordingControl(CRect(10, 10, 30, 30));
+        f.frame->addView(button);
+
+        for (double zoom : {1.0, 0.5})
+        {
+            ASSERT_TRUE(f.frame->setZoom(zoom));
+            knob->setValue(0.f);
+            f.window->renderAll();
+            auto pixel = [&](double x, double y) {
+                return f.window->getPixel(static_cast<uint32_t>(x * zoom),
+                                          static_cast<uint32_t>(y * zoom));
+            };
+            EXPECT_TRUE(colorNear(pixel(60, 20), CColor(20, 20, 80))) << zoom;
+            EXPECT_TRUE(colorNear(pixel(110, 60), CColor(20, 20, 80))) << zoom;
+            EXPECT_TRUE(colorNear(pixel(105, 25), knobColors[0])) << zoom;
+            EXPECT_TRUE(colorNear(pixel(2, 52), CColor(90, 0, 0))) << zoom;
+
+            // a drag of 200 units up turns the knob through its whole range
+            auto down = mouseDown(CPoint(100, 20) * zoom, MouseButton::Left);
+            EXPECT_TRUE(f.window->sendEvent(down));
+            MouseMoveEvent move(CPoint(100, 20 - 200 * 2. / 3.) * zoom, MouseButton::Left);
+            EXPECT_TRUE(f.window->sendEvent(move));
+            MouseUpEvent up(move.mousePosition, MouseButton::Left);
+            EXPECT_TRUE(f.window->sendEvent(up));
+            EXPECT_NEAR(knob->getValue(), 2.f / 3.f, 1e-4) << zoom;
+            EXPECT_TRUE(f.window->renderDirty());
+            EXPECT_TRUE(colorNear(pixel(105, 25), knobColors[2])) << zoom;
+
+            auto press = mouseDown(CPoint(15, 15) * zoom, MouseButton::Left);
+            EXPECT_TRUE(f.window->sendEvent(press));
+            ASSERT_FALSE(button->calls.empty());
+            EXPECT_EQ(button->calls.back().where, CPoint(15, 15));
+        }
+        const auto png = resources.path / "scene.png";
+        ASSERT_TRUE(f.window->writePNG(png.string()));
+        auto picture = makeOwned<CBitmap>(CResourceDescription("scene.png"));
+        ASSERT_TRUE(picture->isLoaded());
+        EXPECT_EQ(picture->getSize(), CPoint(80, 40));
+    }
+    CFrame::kDefaultKnobMode = savedMode;
+}
+
+TEST(LabelTest, LongTextIsTruncatedAtTheChosenEnd)
+{
+    auto label = makeOwned<CTextLabel>(CRect(0, 0, 60, 20), "A caption far too long");
+    EXPECT_TRUE(label->getTruncatedText().empty());
+    label->setTextTruncateMode(CTextLabel::kTruncateTail);
+    const std::string tail = label->getTruncatedText().getString();
+    ASSERT_GT(tail.size(), 2u);
+    EXPECT_EQ(tail.substr(tail.size() - 2), "..");
+    EXPECT_EQ(tail.substr(0, 3), "A c");
+    label->setTextTruncateMode(CTextLabel::kTruncateHead);
+    const std::string head = label->getTruncatedText().getString();
+    ASSERT_GT(head.size(), 2u);
+    EXPECT_EQ(head.substr(0, 2), "..");
+    EXPECT_EQ(head.substr(head.size() - 3), "ong");
+    // text that fits is shown whole
+    label->setText("Ok");
+    EXPECT_TRUE(label->getTruncatedText().empty());
+    EXPECT_EQ(label->getText(), "Ok");
+}

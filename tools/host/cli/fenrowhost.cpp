@@ -6,7 +6,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cerrno>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -347,6 +350,16 @@ resolveSettings(const PluginInstance& instance, const RenderOptions& options)
 
 // The output goes to a scratch file next to OUT and replaces OUT only when
 // complete, so a failed render leaves nothing behind.
+// The scratch file of the render in progress, for the interrupt handler.
+char interruptedScratch[4096] = {};
+
+extern "C" void removeScratchAndExit(int signalNumber)
+{
+    if (interruptedScratch[0] != '\0')
+        unlink(interruptedScratch);
+    _exit(128 + signalNumber);
+}
+
 class PendingOutput
 {
 public:
@@ -359,11 +372,23 @@ public:
         sound.file = sf_open(scratchPath.c_str(), SFM_WRITE, &sound.info);
         if (sound.file == nullptr)
             fail("cannot write " + target + ": " + sf_strerror(nullptr));
+        // Interrupted (Ctrl-C, kill), the render leaves nothing behind either.
+        if (scratchPath.size() < sizeof(interruptedScratch))
+        {
+            std::memcpy(interruptedScratch, scratchPath.c_str(), scratchPath.size() + 1);
+            std::signal(SIGINT, removeScratchAndExit);
+            std::signal(SIGTERM, removeScratchAndExit);
+            std::signal(SIGHUP, removeScratchAndExit);
+        }
     }
     PendingOutput(const PendingOutput&) = delete;
     PendingOutput& operator=(const PendingOutput&) = delete;
     ~PendingOutput()
     {
+        std::signal(SIGINT, SIG_DFL);
+        std::signal(SIGTERM, SIG_DFL);
+        std::signal(SIGHUP, SIG_DFL);
+        interruptedScratch[0] = '\0';
         if (!committed)
         {
             sound.close();

@@ -33,8 +33,10 @@ struct CButtonState
     }
     int32_t getModifierState() const { return state & (kShift | kControl | kAlt | kApple); }
 
-    bool isLeftButton() const { return (state & kLButton) != 0; }
-    bool isRightButton() const { return (state & kRButton) != 0; }
+    /** the left button alone, whatever the modifiers */
+    bool isLeftButton() const { return getButtonState() == kLButton; }
+    /** the right button alone, whatever the modifiers */
+    bool isRightButton() const { return getButtonState() == kRButton; }
     bool isDoubleClick() const { return (state & kDoubleClick) != 0; }
 
     int32_t operator()() const { return state; }
@@ -55,6 +57,7 @@ struct CButtonState
     }
     int32_t operator&(int32_t s) const { return state & s; }
     int32_t operator|(int32_t s) const { return state | s; }
+    int32_t operator~() const { return ~state; }
     bool operator==(int32_t s) const { return state == s; }
     bool operator!=(int32_t s) const { return state != s; }
     bool operator==(const CButtonState& s) const { return state == s.state; }

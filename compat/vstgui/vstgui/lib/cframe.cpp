@@ -177,6 +177,13 @@ void CFrame::invalidRect(const CRect& rect)
         platformWindow->invalidRect(r);
 }
 
+void CFrame::invalid()
+{
+    CView::setDirty(false);
+    if (platformWindow)
+        platformWindow->invalidRect(CRect(0., 0., getWidth(), getHeight()));
+}
+
 void CFrame::setFocusView(CView* pView)
 {
     if (pView == focusView)

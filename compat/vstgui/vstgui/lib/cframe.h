@@ -141,7 +141,7 @@ public:
     // overrides
     void dispatchEvent(Event& event) override;
     void invalidRect(const CRect& rect) override;
-    void invalid() override { invalidRect(getViewSize()); }
+    void invalid() override;
     void setViewSize(const CRect& rect, bool invalid = true) override;
     bool attached(CView* parent) override;
     CView* newCopy() const override { return nullptr; }

@@ -37,6 +37,8 @@ struct CPoint
         return *this;
     }
 
+    CPoint operator*(double factor) const { return {x * factor, y * factor}; }
+
     CPoint& offset(CCoord dx, CCoord dy)
     {
         x += dx;

@@ -64,8 +64,9 @@ void CView::drawRect(CDrawContext* pContext, const CRect& /*updateRect*/)
 void CView::setDirty(bool val)
 {
     dirty = val;
-    if (val && isAttached())
-        invalidRect(getViewSize());
+    // the view's own area, in its parent's coordinates, goes to the parent
+    if (val && isAttached() && isVisible() && parentView)
+        parentView->invalidRect(getViewSize());
 }
 
 void CView::invalidRect(const CRect& rect)

@@ -282,6 +282,16 @@ void CViewContainer::invalidRect(const CRect& rect)
         parent->invalidRect(r);
 }
 
+void CViewContainer::invalid()
+{
+    CView::setDirty(false);
+    if (isAttached() && isVisible())
+    {
+        if (auto parent = getParentView())
+            parent->invalidRect(getViewSize());
+    }
+}
+
 void CViewContainer::onMouseDownEvent(MouseDownEvent& event)
 {
     const CPoint where = toChildCoordinates(event.mousePosition);

@@ -103,7 +103,10 @@ public:
     void drawRect(CDrawContext* pContext, const CRect& updateRect) override;
     void setDirty(bool val = true) override;
     bool isDirty() const override;
+    /** rect is in the children's coordinates */
     void invalidRect(const CRect& rect) override;
+    /** the container's whole area */
+    void invalid() override;
     void onMouseDownEvent(MouseDownEvent& event) override;
     void onMouseMoveEvent(MouseMoveEvent& event) override;
     void onMouseUpEvent(MouseUpEvent& event) override;

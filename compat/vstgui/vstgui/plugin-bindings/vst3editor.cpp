@@ -407,9 +407,18 @@ bool VST3Editor::requestResize(const CPoint& newSize)
     return plugFrame->resizeView(this, &viewRect) == Steinberg::kResultTrue;
 }
 
+bool VST3Editor::isUsableScale(double scale) const
+{
+    // A window beyond any screen (or an int32 overflow in the host's rectangle) is refused.
+    constexpr double kMaxWindowPixels = 16384.;
+    return scale > 0. && std::isfinite(scale) && templateSize.x * scale <= kMaxWindowPixels &&
+           templateSize.y * scale <= kMaxWindowPixels;
+}
+
 void VST3Editor::setZoomFactor(double factor)
 {
-    if (!(factor > 0.) || !std::isfinite(factor) || zoomFactor == factor)
+    if (!isUsableScale(factor) || !isUsableScale(factor * contentScaleFactor) ||
+        zoomFactor == factor)
         return;
     const double oldFactor = zoomFactor;
     zoomFactor = factor;
@@ -422,7 +431,7 @@ void VST3Editor::setZoomFactor(double factor)
 
 Steinberg::tresult PLUGIN_API VST3Editor::setContentScaleFactor(ScaleFactor factor)
 {
-    if (!(factor > 0.f) || !std::isfinite(factor))
+    if (!isUsableScale(factor) || !isUsableScale(factor * zoomFactor))
         return Steinberg::kInvalidArgument;
     if (contentScaleFactor == factor)
         return Steinberg::kResultOk;
@@ -456,8 +465,9 @@ bool VST3Editor::beforeSizeChange(const CRect& newSize, const CRect& /*oldSize*/
 
 Steinberg::tresult PLUGIN_API VST3Editor::canResize()
 {
-    // Only a template with a size range can be resized by the host.
-    return (minSize != maxSize) ? Steinberg::kResultTrue : Steinberg::kResultFalse;
+    // The constraints may change while the editor lives; checkSizeConstraint keeps any
+    // size the host proposes within them.
+    return Steinberg::kResultTrue;
 }
 
 Steinberg::tresult PLUGIN_API VST3Editor::checkSizeConstraint(Steinberg::ViewRect* viewRect)
@@ -520,7 +530,12 @@ bool PLUGIN_API VST3Editor::open(void* parent, const PlatformType& type)
 #endif
     if (!opened)
     {
-        close();
+        // No window: undo quietly, the delegate never heard of an open editor.
+        unbindAll();
+        frame->unregisterMouseObserver(this);
+        auto* failedFrame = frame;
+        frame = nullptr;
+        failedFrame->close();
         return false;
     }
     if (delegate)

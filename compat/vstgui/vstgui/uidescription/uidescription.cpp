@@ -62,6 +62,23 @@ constexpr DefaultColor kDefaultColors[] = {
     {"~ MagentaCColor", kMagentaCColor}, {"~ TransparentCColor", kTransparentCColor},
 };
 
+// The fonts every description knows without declaring them.
+struct DefaultFont
+{
+    const char* name;
+    const CFontRef* font;
+};
+const DefaultFont kDefaultFonts[] = {
+    {"~ SystemFont", &kSystemFont},
+    {"~ NormalFontVeryBig", &kNormalFontVeryBig},
+    {"~ NormalFontBig", &kNormalFontBig},
+    {"~ NormalFont", &kNormalFont},
+    {"~ NormalFontSmall", &kNormalFontSmall},
+    {"~ NormalFontSmaller", &kNormalFontSmaller},
+    {"~ NormalFontVerySmall", &kNormalFontVerySmall},
+    {"~ SymbolFont", &kSymbolFont},
+};
+
 int hexDigit(char c)
 {
     if (c >= '0' && c <= '9')
@@ -465,7 +482,14 @@ CFontRef UIDescription::getFont(UTF8StringPtr name) const
 {
     Node* node = impl->entry("fonts", "font", name);
     if (node == nullptr)
+    {
+        for (const auto& entry : kDefaultFonts)
+        {
+            if (name && std::strcmp(entry.name, name) == 0)
+                return *entry.font;
+        }
         return nullptr;
+    }
     if (!node->font)
     {
         const std::string* fontName = node->attribute("font-name");
@@ -605,6 +629,11 @@ UTF8StringPtr UIDescription::lookupFontName(const CFontRef font) const
                 return name->c_str();
         }
     }
+    for (const auto& entry : kDefaultFonts)
+    {
+        if (*entry.font == font)
+            return entry.name;
+    }
     return nullptr;
 }
 
@@ -683,21 +712,21 @@ void UIDescription::collectControlTagNames(std::list<const std::string*>& names)
 
 bool UIDescription::setCustomAttributes(UTF8StringPtr name, UIAttributes* attr)
 {
-    auto owned = VSTGUI::owned(attr);
+    auto taken = owned(attr);
     if (name == nullptr || attr == nullptr)
         return false;
     Node* list = impl->section("custom", true);
     if (list == nullptr)
         return false;
-    owned->setAttribute("name", name);
+    taken->setAttribute("name", name);
     if (Node* existing = impl->entry("custom", "attributes", name))
     {
-        existing->attributes = owned;
+        existing->attributes = taken;
         return true;
     }
     auto node = std::make_unique<Node>();
     node->element = "attributes";
-    node->attributes = owned;
+    node->attributes = taken;
     list->children.push_back(std::move(node));
     return true;
 }
@@ -714,7 +743,7 @@ UIAttributes* UIDescription::getCustomAttributes(UTF8StringPtr name, bool create
         return found;
     if (!create || name == nullptr || !impl->root)
         return nullptr;
-    setCustomAttributes(name, new UIAttributes());
+    setCustomAttributes(name, makeOwned<UIAttributes>().take());
     return getCustomAttributes(name);
 }
 

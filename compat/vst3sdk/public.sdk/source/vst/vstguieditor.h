@@ -41,8 +41,8 @@ public:
     tresult PLUGIN_API onSize(ViewRect* newSize) override;
 
     //---from VSTGUIEditorInterface
-    virtual void beginEdit(VSTGUI::int32_t index);
-    virtual void endEdit(VSTGUI::int32_t index);
+    void beginEdit(VSTGUI::int32_t index) override;
+    void endEdit(VSTGUI::int32_t index) override;
     /** the knob mode the host chose through IEditController2::setKnobMode */
     VSTGUI::int32_t getKnobMode() const override;
 

@@ -9,12 +9,13 @@ namespace VSTGUI
 int32_t CControl::kZoomModifier = kShift;
 int32_t CControl::kDefaultValueModifier = kControl;
 
-std::function<bool(CControl*, MouseDownEvent&)> CControl::CheckDefaultValueEventFunc =
-    [](CControl*, MouseDownEvent& event)
+CControl::CheckDefaultValueEventFuncT CControl::CheckDefaultValueEventFunc;
+
+bool CControl::checkDefaultValueOnModifierClick(CControl*, MouseDownEvent& event)
 {
-    return event.buttonState.isLeft() &&
-           buttonStateFromEventModifiers(event.modifiers) == kDefaultValueModifier;
-};
+    const auto state = buttonStateFromMouseEvent(event);
+    return state.isLeftButton() && state.getModifierState() == kDefaultValueModifier;
+}
 
 void CControl::DefaultValueHandler::viewOnEvent(CView* view, Event& event)
 {

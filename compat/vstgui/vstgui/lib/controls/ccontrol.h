@@ -72,7 +72,17 @@ public:
     /** the modifier of a click that resets a control to its default */
     static int32_t kDefaultValueModifier;
     /** decides whether a press resets the control to its default value */
-    static std::function<bool(CControl*, MouseDownEvent&)> CheckDefaultValueEventFunc;
+    using CheckDefaultValueEventFuncT = std::function<bool(CControl*, MouseDownEvent&)>;
+    using CheckDefaultValueFuncT = std::function<bool(CControl*, CButtonState)>;
+    /** decides whether a press resets the control to its default value before
+     *  the control sees it. Empty by default: the controls of this system
+     *  handle their modifier clicks themselves (a Control-click on a switch
+     *  selects, on a stepped knob it resets through the knob's own gesture).
+     *  Set it (for example to checkDefaultValueOnModifierClick) for the
+     *  stock behaviour of resetting every control on a Control-click. */
+    static CheckDefaultValueEventFuncT CheckDefaultValueEventFunc;
+    /** a left click with exactly kDefaultValueModifier held */
+    static bool checkDefaultValueOnModifierClick(CControl* control, MouseDownEvent& event);
 
 protected:
     ~CControl() noexcept override;

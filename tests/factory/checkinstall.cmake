@@ -1,0 +1,23 @@
+# Installs the build into a scratch prefix and checks the bundle there:
+#   cmake -DBUILD_DIR=... -DPREFIX=... -DRESOURCES="a;b" -P checkinstall.cmake
+file(REMOVE_RECURSE "${PREFIX}")
+execute_process(COMMAND "${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${PREFIX}"
+  RESULT_VARIABLE result OUTPUT_QUIET)
+if(NOT result EQUAL 0)
+  message(FATAL_ERROR "cmake --install failed")
+endif()
+set(bundle "${PREFIX}/lib/vst3/FenrowCompressor.vst3")
+set(module "${bundle}/Contents/x86_64-linux/FenrowCompressor.so")
+if(NOT EXISTS "${module}")
+  message(FATAL_ERROR "no module at ${module}")
+endif()
+if(NOT IS_DIRECTORY "${bundle}/Contents/Resources")
+  message(FATAL_ERROR "no Resources folder in ${bundle}")
+endif()
+foreach(resource IN LISTS RESOURCES)
+  get_filename_component(name "${resource}" NAME)
+  if(NOT EXISTS "${bundle}/Contents/Resources/${name}")
+    message(FATAL_ERROR "${name} missing from the installed bundle")
+  endif()
+endforeach()
+file(REMOVE_RECURSE "${PREFIX}")

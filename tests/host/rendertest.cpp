@@ -1,0 +1,350 @@
+// fenrow-host render against the compressor engine driven directly, and the
+// tool's settings forms and error exits.
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "compressorengine.h"
+#include "soundfiles.h"
+
+namespace
+{
+
+using Karsel::CompSettings;
+
+struct HostRun
+{
+    int exitCode = -1;
+    std::string output; // stdout and stderr
+};
+
+std::string quoted(const std::string& arg)
+{
+    return "'" + arg + "'";
+}
+
+HostRun runHost(const std::vector<std::string>& args)
+{
+    std::string command = quoted(FENROW_HOST);
+    for (const auto& arg : args)
+        command += " " + quoted(arg);
+    command += " 2>&1";
+    HostRun run;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr)
+        return run;
+    char buffer[4096];
+    size_t got = 0;
+    while ((got = std::fread(buffer, 1, sizeof(buffer), pipe)) > 0)
+        run.output.append(buffer, got);
+    const int status = pclose(pipe);
+    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
+bool fileExists(const std::string& path)
+{
+    struct stat info
+    {
+    };
+    return stat(path.c_str(), &info) == 0;
+}
+
+// Bursts of a tone at changing levels over a little noise: something for
+// the compressor to grab and release.
+Channels makeSignal(int channelCount, size_t frames, int sampleRate, unsigned seed)
+{
+    Channels channels(static_cast<size_t>(channelCount), std::vector<float>(frames));
+    unsigned state = seed;
+    for (size_t i = 0; i < frames; ++i)
+    {
+        state = state * 1664525u + 1013904223u;
+        const float noise = (static_cast<float>(state >> 8) / 16777216.0f - 0.5f) * 0.02f;
+        const double t = static_cast<double>(i) / sampleRate;
+        const double burst = std::fmod(t, 0.4) < 0.2 ? 0.9 : 0.05;
+        for (int c = 0; c < channelCount; ++c)
+            channels[c][i] =
+                static_cast<float>(burst * std::sin(2.0 * M_PI * (220.0 + 110.0 * c) * t)) + noise;
+    }
+    return channels;
+}
+
+struct Reference
+{
+    Channels output;
+    float largestReductionDb = 0.0f;
+};
+
+// The engine as the processor drives it: prepared for the rate and block
+// size, reset on activation, the settings before the first block, then one
+// processBlock per block; a mono bus feeds both channels and takes their mean.
+Reference renderDirectly(const Channels& in, const Channels* sidechain, int sampleRate, int block,
+                         const CompSettings& settings)
+{
+    Karsel::CompressorEngine engine;
+    engine.prepare(sampleRate, block);
+    engine.reset();
+    engine.setSettings(settings);
+    const size_t frames = in[0].size();
+    const float* inL = in[0].data();
+    const float* inR = in.size() > 1 ? in[1].data() : in[0].data();
+    std::vector<float> sc;
+    if (sidechain != nullptr)
+    {
+        sc = (*sidechain)[0];
+        sc.resize(frames, 0.0f); // a shorter sidechain goes on as silence
+    }
+    std::vector<float> outL(frames), outR(frames);
+    Reference reference;
+    for (size_t offset = 0; offset < frames; offset += static_cast<size_t>(block))
+    {
+        const auto n = static_cast<std::int32_t>(std::min<size_t>(block, frames - offset));
+        const float* scData = sidechain != nullptr ? sc.data() + offset : nullptr;
+        engine.processBlock(inL + offset, inR + offset, outL.data() + offset, outR.data() + offset,
+                            n, scData, scData);
+        reference.largestReductionDb =
+            std::max(reference.largestReductionDb, engine.blockGainReductionDb);
+    }
+    if (in.size() == 1)
+    {
+        for (size_t i = 0; i < frames; ++i)
+            outL[i] = (outL[i] + outR[i]) * 0.5f;
+        reference.output = {outL};
+    }
+    else
+        reference.output = {outL, outR};
+    reference.largestReductionDb = std::min(reference.largestReductionDb, 22.0f);
+    return reference;
+}
+
+double printedReduction(const std::string& output)
+{
+    const std::string key = "largest gain reduction: ";
+    const size_t at = output.find(key);
+    return at == std::string::npos ? -1.0 : std::atof(output.c_str() + at + key.size());
+}
+
+class RenderTest : public testing::Test
+{
+protected:
+    std::string dir = testing::TempDir();
+    std::string path(const std::string& name) const
+    {
+        return dir + "fenrow-render-" + std::to_string(getpid()) + "-" + name;
+    }
+};
+
+TEST_F(RenderTest, OutputEqualsTheEngineDrivenDirectly)
+{
+    struct Case
+    {
+        const char* what;
+        int channels;
+        int sampleRate;
+        size_t frames;
+        int block;                     // 0: the tool's default
+        std::vector<std::string> sets; // extra arguments
+        CompSettings expected;
+        bool withSidechain;
+        bool longFile;
+    };
+    const Case cases[] = {
+        {"stereo, block 256, --set and --set= forms",
+         2,
+         44100,
+         30001,
+         256,
+         {"--set", "Input=+12", "--set=Mode=FAST"},
+         {42, 30, 0, 0},
+         false,
+         false},
+        {"mono, display text and parsed values",
+         1,
+         48000,
+         24000,
+         0,
+         {"--set", "Input=+6 dB", "--set", "Output=-3.4", "--set", "Mode=SLOW"},
+         {36, 27, 2, 0},
+         false,
+         false},
+        {"stereo with a shorter mono sidechain",
+         2,
+         44100,
+         20000,
+         100,
+         {"--set", "Detector=Sidechain", "--set", "Input=+3"},
+         {33, 30, 1, 1},
+         true,
+         false},
+        {"a long file with the defaults", 1, 8000, 8000 * 11, 0, {}, {30, 30, 1, 0}, false, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const std::string in = path("in.wav");
+        const std::string out = path("out.wav");
+        const std::string scPath = path("sc.wav");
+        const Channels input = makeSignal(c.channels, c.frames, c.sampleRate, 7);
+        ASSERT_TRUE(writeWav(in, input, c.sampleRate));
+        std::vector<std::string> args = {"render", FENROW_BUNDLE, in, out};
+        args.insert(args.end(), c.sets.begin(), c.sets.end());
+        Channels sidechain;
+        if (c.withSidechain)
+        {
+            sidechain = makeSignal(1, c.frames / 2, c.sampleRate, 99);
+            ASSERT_TRUE(writeWav(scPath, sidechain, c.sampleRate));
+            args.insert(args.end(), {"--sidechain", scPath});
+        }
+        const int block = c.block > 0 ? c.block : 512;
+        if (c.block > 0)
+            args.insert(args.end(), {"--block", std::to_string(c.block)});
+
+        const HostRun run = runHost(args);
+        ASSERT_EQ(run.exitCode, 0) << run.output;
+
+        Channels rendered;
+        int rate = 0;
+        ASSERT_TRUE(readWav(out, rendered, rate));
+        EXPECT_EQ(rate, c.sampleRate);
+        const Reference reference = renderDirectly(input, c.withSidechain ? &sidechain : nullptr,
+                                                   c.sampleRate, block, c.expected);
+        ASSERT_EQ(rendered.size(), reference.output.size());
+        for (size_t ch = 0; ch < rendered.size(); ++ch)
+        {
+            ASSERT_EQ(rendered[ch].size(), c.frames);
+            size_t firstDifference = c.frames;
+            for (size_t i = 0; i < c.frames && firstDifference == c.frames; ++i)
+                if (rendered[ch][i] != reference.output[ch][i])
+                    firstDifference = i;
+            EXPECT_EQ(firstDifference, c.frames) << "channel " << ch;
+        }
+        EXPECT_NEAR(printedReduction(run.output), reference.largestReductionDb, 0.051)
+            << run.output;
+        EXPECT_NE(run.output.find("Gain Reduction"), std::string::npos) << run.output;
+        EXPECT_EQ(run.output.find("rendering: 100%") != std::string::npos, c.longFile)
+            << run.output;
+        std::remove(in.c_str());
+        std::remove(out.c_str());
+        std::remove(scPath.c_str());
+    }
+}
+
+TEST_F(RenderTest, RefusesBadRequestsAndLeavesNoOutput)
+{
+    const std::string in = path("in.wav");
+    const std::string in96k = path("in96k.wav");
+    const std::string threeChannels = path("three.wav");
+    const std::string notAudio = path("text.wav");
+    ASSERT_TRUE(writeWav(in, makeSignal(2, 4410, 44100, 1), 44100));
+    ASSERT_TRUE(writeWav(in96k, makeSignal(1, 9600, 96000, 2), 96000));
+    ASSERT_TRUE(writeWav(threeChannels, makeSignal(3, 1000, 44100, 3), 44100));
+    std::ofstream(notAudio) << "not a sound file\n";
+    const std::string out = path("out.wav");
+    const std::string bundle = FENROW_BUNDLE;
+
+    struct Case
+    {
+        std::vector<std::string> args;
+        int exitCode;
+        const char* message;
+    };
+    const Case cases[] = {
+        {{"render", "/nonexistent/Missing.vst3", in, out}, 1, "cannot load the plug-in"},
+        {{"render", bundle, path("missing.wav"), out}, 1, "cannot read input file"},
+        {{"render", bundle, notAudio, out}, 1, "cannot read input file"},
+        {{"render", bundle, threeChannels, out}, 1, "only mono and stereo"},
+        {{"render", bundle, in, out, "--set", "Threshold=-10"}, 1, "unknown parameter"},
+        {{"render", bundle, in, out, "--set", "Mode=fast"}, 1, "cannot take the value"},
+        {{"render", bundle, in, out, "--set", "Detector=sidechain"}, 1, "cannot take the value"},
+        {{"render", bundle, in, out, "--set", "Input="}, 1, "cannot take the value"},
+        {{"render", bundle, in, out, "--set", "Gain Reduction=0.5"}, 1, "read-only"},
+        {{"render", bundle, in, out, "--sidechain", in96k}, 1, "same sample rate"},
+        {{"render", bundle, in, out, "--sidechain", path("missing-sc.wav")},
+         1,
+         "cannot read sidechain file"},
+        {{"render", bundle, in, out, "--set", "Input"}, 2, "NAME=TEXT"},
+        {{"render", bundle, in, out, "--block", "0"}, 2, "--block"},
+        {{"render", bundle, in, out, "--block", "64x"}, 2, "--block"},
+        {{"render", bundle, in, out, "--fast"}, 2, "unknown option"},
+        {{"render", bundle, in}, 2, "render needs"},
+        {{"render", bundle, in, path("out.xyz")}, 2, "unknown output format"},
+        {{"info"}, 2, "info takes"},
+        {{"paint", bundle}, 2, "unknown command"},
+    };
+    for (const Case& c : cases)
+    {
+        std::string joined;
+        for (const auto& arg : c.args)
+            joined += arg + " ";
+        SCOPED_TRACE(joined);
+        const HostRun run = runHost(c.args);
+        EXPECT_EQ(run.exitCode, c.exitCode) << run.output;
+        EXPECT_NE(run.output.find(c.message), std::string::npos) << run.output;
+        EXPECT_FALSE(fileExists(out));
+        EXPECT_FALSE(fileExists(path("out.xyz")));
+    }
+
+    // A failed render leaves an existing output untouched.
+    std::ofstream(out) << "earlier result";
+    const HostRun run = runHost({"render", bundle, in, out, "--set", "Mode=fast"});
+    EXPECT_EQ(run.exitCode, 1);
+    std::ifstream kept(out);
+    std::string content((std::istreambuf_iterator<char>(kept)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(content, "earlier result");
+
+    for (const auto& file : {in, in96k, threeChannels, notAudio, out})
+        std::remove(file.c_str());
+}
+
+TEST_F(RenderTest, AnInterruptedRenderLeavesNoOutput)
+{
+    const std::string in = path("long.wav");
+    const std::string out = path("long-out.wav");
+    ASSERT_TRUE(writeWav(in, makeSignal(2, 48000 * 60, 48000, 5), 48000));
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+    {
+        execl(FENROW_HOST, FENROW_HOST, "render", FENROW_BUNDLE, in.c_str(), out.c_str(),
+              static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    // Interrupt once the scratch output exists, i.e. while rendering.
+    const std::string scratch = out + ".fenrow-host-" + std::to_string(child) + ".part";
+    for (int i = 0; i < 2000 && !fileExists(scratch); ++i)
+        usleep(5000);
+    EXPECT_TRUE(fileExists(scratch));
+    kill(child, SIGTERM);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 128 + SIGTERM) << status;
+    EXPECT_FALSE(fileExists(scratch));
+    EXPECT_FALSE(fileExists(out));
+    std::remove(in.c_str());
+}
+
+TEST_F(RenderTest, InfoListsFactoryClassesBusesAndParameters)
+{
+    const HostRun run = runHost({"info", FENROW_BUNDLE});
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    for (const char* expected :
+         {"FENROW VST", "\"FenrowCompressor\" [Audio Module Class]", "Fx|Dynamics",
+          "\"FenrowCompressorController\" [Component Controller Class]", "\"Stereo In\"",
+          "\"Sidechain\"", "\"Stereo Out\"", "parameters: 9", "\"Input\"", "-30 dB .. +30 dB",
+          "FAST, NORMAL, SLOW", "Main, Sidechain", "\"Gain Reduction\"", "read-only"})
+        EXPECT_NE(run.output.find(expected), std::string::npos) << expected << "\n" << run.output;
+}
+
+} // namespace
