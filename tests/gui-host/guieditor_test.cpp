@@ -390,7 +390,10 @@ protected:
                              int* height = nullptr);
     static int run(const std::string& arguments)
     {
-        const std::string command = "DISPLAY=" + FenrowTest::xvfbDisplay() + " " +
+        // Under AddressSanitizer the tool reports fontconfig's caches as
+        // leaks unless told they are not ours.
+        const std::string command = "DISPLAY=" + FenrowTest::xvfbDisplay() +
+                                    " LSAN_OPTIONS=suppressions=" FENROW_LSAN_SUPPRESSIONS " " +
                                     FENROW_HOST_TOOL + " editor " + arguments + " >/dev/null 2>&1";
         return std::system(command.c_str()) >> 8;
     }

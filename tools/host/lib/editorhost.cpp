@@ -385,14 +385,30 @@ const std::vector<ViewRect>& EditorHost::resizeRequests() const
     return resizes;
 }
 
+// A round trip to the server (flushAndSync) reads the events that arrived
+// meanwhile into xcb's queue, where polling the descriptor no longer sees
+// them; every round of the loop therefore looks at the queue as well.
 void EditorHost::runFor(std::chrono::milliseconds duration)
 {
-    loop->runFor(duration);
+    const auto end = RunLoop::Clock::now() + duration;
+    for (auto now = RunLoop::Clock::now(); now < end; now = RunLoop::Clock::now())
+    {
+        handleHostEvents();
+        loop->iterate(std::min(std::chrono::ceil<std::chrono::milliseconds>(end - now),
+                               std::chrono::milliseconds(10)));
+    }
+    handleHostEvents();
 }
 
 bool EditorHost::runUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout)
 {
-    return loop->runUntil(done, timeout);
+    return loop->runUntil(
+        [&]
+        {
+            handleHostEvents();
+            return done();
+        },
+        timeout);
 }
 
 void EditorHost::handleHostEvents()
@@ -584,7 +600,7 @@ void EditorHost::tapKey(uint32_t keysym)
 void EditorHost::settle(std::chrono::milliseconds duration)
 {
     flushAndSync();
-    loop->runFor(duration);
+    runFor(duration);
 }
 
 } // namespace FenrowHost
