@@ -170,7 +170,6 @@ protected:
 // The context menu's item centres (first level): First, separator, Second,
 // More, separator, UI Zoom.
 constexpr int kFirstY = 1 + 11;
-constexpr int kSecondY = 1 + 22 + 9 + 11;
 constexpr int kUiZoomY = 1 + 22 + 9 + 22 + 22 + 9 + 11;
 
 TEST_F(GuiEditorTest, OpensInsideTheHostWindowAtItsSizeAndDrawsItsViews)

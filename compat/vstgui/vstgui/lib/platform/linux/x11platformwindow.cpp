@@ -72,7 +72,7 @@ std::vector<PopupItem> popupItemsOf(COptionMenu& menu)
 } // namespace
 
 // The host signals the connection's descriptor: read what arrived.
-class PlatformWindow::EventHandler : public IEventHandler
+class PlatformWindow::EventHandler final : public IEventHandler
 {
 public:
     explicit EventHandler(PlatformWindow& w) : window(w) {}
@@ -83,7 +83,7 @@ private:
 };
 
 // The window's own tick: also drains events for hosts that never signal.
-class PlatformWindow::TimerHandler : public ITimerHandler
+class PlatformWindow::TimerHandler final : public ITimerHandler
 {
 public:
     explicit TimerHandler(PlatformWindow& w) : window(w) {}
@@ -98,7 +98,7 @@ private:
 };
 
 // A library timer (startTimer) on the host's run loop.
-class PlatformWindow::CallbackTimer : public ITimerHandler
+class PlatformWindow::CallbackTimer final : public ITimerHandler
 {
 public:
     explicit CallbackTimer(TimerCallback cb) : callback(std::move(cb)) {}
