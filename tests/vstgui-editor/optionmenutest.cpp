@@ -3,8 +3,12 @@
 
 #include "vstgui/lib/controls/coptionmenu.h"
 
+#include "vstgui/lib/cframe.h"
+#include "vstgui/lib/platform/common/offscreenwindow.h"
+
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -123,8 +127,14 @@ TEST(OptionMenu, CurrentEntryFollowsValueAndCountsSeparatorsOnRequest)
     EXPECT_EQ(menu->getCurrent()->getTitle(), "b");
     EXPECT_TRUE(menu->setCurrent(1, false)); // second non-separator entry
     EXPECT_EQ(menu->getCurrentIndex(true), 2);
+    EXPECT_TRUE(menu->setCurrent(0, false));
+    EXPECT_EQ(menu->getCurrentIndex(true), 0);
+    EXPECT_FALSE(menu->setCurrent(2, false)); // only two such entries
     EXPECT_FALSE(menu->setCurrent(3));
     menu->setValue(0.f);
+    EXPECT_EQ(menu->getCurrent()->getTitle(), "a");
+    for (const float bad : {-1.f, 3.f, 1e30f, std::numeric_limits<float>::quiet_NaN()})
+        menu->setValue(bad);
     EXPECT_EQ(menu->getCurrent()->getTitle(), "a");
     EXPECT_FLOAT_EQ(menu->getMax(), 2.f);
 }
@@ -191,6 +201,96 @@ TEST(CommandMenuItem, ExecuteRunsTheActionThenTellsTheTarget)
     copy->execute();
     EXPECT_EQ(calls.back(), "action x");
     EXPECT_EQ(target->calls.back(), "selected x");
+}
+
+/** Counts what a menu placed as a control tells its listener. */
+struct CountingListener : IControlListener
+{
+    void valueChanged(CControl* control) override
+    {
+        ++changes;
+        lastValue = control->getValue();
+    }
+    int changes{0};
+    float lastValue{-1.f};
+};
+
+TEST(OptionMenu, PopupGoesThroughTheFramesWindowAndRunsTheChosenEntry)
+{
+    auto window = makeOwned<OffscreenWindow>();
+    auto* frame = new CFrame(CRect(0, 0, 100, 100), nullptr);
+    ASSERT_TRUE(frame->open(window));
+
+    CountingListener listener;
+    auto* menu = new COptionMenu(CRect(10, 10, 60, 30), &listener, 5);
+    frame->addView(menu);
+    int runs = 0;
+    int validations = 0;
+    int callbacks = 0;
+    menu->addEntry("first");
+    auto* command = new CCommandMenuItem(CCommandMenuItem::Desc("second"));
+    command->setActions([&](CCommandMenuItem*) { ++runs; },
+                        [&](CCommandMenuItem* item)
+                        {
+                            ++validations;
+                            item->setChecked(true);
+                        });
+    menu->addEntry(command);
+
+    EXPECT_TRUE(menu->popup(
+        [&](COptionMenu* shown)
+        {
+            ++callbacks;
+            EXPECT_EQ(shown, menu);
+        }));
+    // Shown through the window, validated before, nothing chosen yet.
+    EXPECT_EQ(window->getPendingMenu(), menu);
+    EXPECT_EQ(validations, 1);
+    EXPECT_TRUE(command->isChecked());
+    EXPECT_FALSE(menu->popup()); // one popup at a time
+    EXPECT_TRUE(window->answerPendingMenu(1));
+    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(callbacks, 1);
+    EXPECT_EQ(menu->getLastResult(), 1);
+    EXPECT_EQ(menu->getCurrentIndex(), 1);
+    EXPECT_EQ(listener.changes, 1);
+    EXPECT_FLOAT_EQ(listener.lastValue, 1.f);
+
+    // Dismissed: nothing runs, the current entry stays.
+    EXPECT_TRUE(menu->popup());
+    EXPECT_TRUE(window->answerPendingMenu(-1));
+    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(menu->getLastResult(), -1);
+    EXPECT_EQ(menu->getCurrentIndex(), 1);
+    EXPECT_EQ(listener.changes, 1);
+
+    // A separator or a disabled entry cannot be chosen.
+    menu->addSeparator();
+    menu->addEntry("off", -1, CMenuItem::kDisabled);
+    EXPECT_TRUE(menu->popup());
+    EXPECT_TRUE(window->answerPendingMenu(2));
+    EXPECT_TRUE(menu->popup());
+    EXPECT_TRUE(window->answerPendingMenu(3));
+    EXPECT_EQ(menu->getCurrentIndex(), 1);
+    EXPECT_EQ(listener.changes, 1);
+    frame->close();
+}
+
+TEST(OptionMenu, PopupNeedsAFrameWithAWindowAndEntries)
+{
+    auto menu = makeOwned<COptionMenu>();
+    EXPECT_FALSE(menu->popup()); // in no frame
+    auto* frame = new CFrame(CRect(0, 0, 100, 100), nullptr);
+    menu->addEntry("x");
+    EXPECT_FALSE(menu->popup(frame, CPoint(1, 1))); // the frame has no window
+    auto window = makeOwned<OffscreenWindow>();
+    ASSERT_TRUE(frame->open(window));
+    auto empty = makeOwned<COptionMenu>();
+    EXPECT_FALSE(empty->popup(frame, CPoint(1, 1)));
+    EXPECT_FALSE(menu->popup(nullptr, CPoint(1, 1)));
+    EXPECT_TRUE(menu->popup(frame, CPoint(1, 1)));
+    EXPECT_TRUE(window->answerPendingMenu(0));
+    frame->close();
 }
 
 TEST(CommandMenuItem, AdapterAnswersFalse)

@@ -656,6 +656,26 @@ TEST_F(EditorTest, MouseDragOnAKnobEditsItsParameter)
                     static_cast<float>(controller->getParamNormalized(kGain)));
 }
 
+TEST_F(EditorTest, ExchangingTheTemplateRebuildsTheViewsAtTheirSize)
+{
+    EXPECT_FALSE(editor->exchangeView("nosuchtemplate"));
+    editor->setZoomFactor(0.5);
+    open();
+    plugFrame->requests.clear();
+    EXPECT_TRUE(editor->exchangeView("other"));
+    EXPECT_EQ(root()->getNbViews(), 0u);
+    EXPECT_EQ(plugFrame->requests, (std::vector<std::pair<int32, int32>>{{50, 25}}));
+    EXPECT_DOUBLE_EQ(editor->getFrame()->getViewSize().getWidth(), 50.);
+    // The old controls are no longer bound.
+    controller->setParamNormalized(kGain, 0.9);
+    EXPECT_TRUE(editor->exchangeView("view"));
+    EXPECT_EQ(root()->getNbViews(), 6u);
+    EXPECT_FLOAT_EQ(gainKnob()->getValueNormalized(), 0.9f);
+    ViewRect size;
+    view->getSize(&size);
+    EXPECT_EQ(size.getWidth(), 100);
+}
+
 TEST_F(EditorTest, ClosingUnbindsTheControls)
 {
     open();

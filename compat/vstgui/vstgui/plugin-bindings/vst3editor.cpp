@@ -315,24 +315,29 @@ void VST3Editor::init()
     Steinberg::UpdateHandler::instance();
     if (!description || !description->parse())
         return;
-    if (const auto* attributes = description->getViewAttributes(viewName.c_str()))
-    {
-        if (const auto* sizeText = attributes->getAttributeValue("size"))
-        {
-            CPoint size;
-            if (parseSize(*sizeText, size))
-            {
-                templateSize = size;
-                minSize = size;
-                maxSize = size;
-            }
-        }
-        if (const auto* minText = attributes->getAttributeValue("minSize"))
-            parseSize(*minText, minSize);
-        if (const auto* maxText = attributes->getAttributeValue("maxSize"))
-            parseSize(*maxText, maxSize);
-    }
+    readTemplateSize();
     rect = scaledRect();
+}
+
+void VST3Editor::readTemplateSize()
+{
+    const auto* attributes = description->getViewAttributes(viewName.c_str());
+    if (!attributes)
+        return;
+    if (const auto* sizeText = attributes->getAttributeValue("size"))
+    {
+        CPoint size;
+        if (parseSize(*sizeText, size))
+        {
+            templateSize = size;
+            minSize = size;
+            maxSize = size;
+        }
+    }
+    if (const auto* minText = attributes->getAttributeValue("minSize"))
+        parseSize(*minText, minSize);
+    if (const auto* maxText = attributes->getAttributeValue("maxSize"))
+        parseSize(*maxText, maxSize);
 }
 
 Steinberg::tresult PLUGIN_API VST3Editor::queryInterface(const Steinberg::TUID iid, void** obj)
@@ -377,8 +382,15 @@ bool VST3Editor::exchangeView(UTF8StringPtr templateName)
     if (!templateName || !description || !description->getViewAttributes(templateName))
         return false;
     viewName = templateName;
+    readTemplateSize();
+    rect = scaledRect();
     if (frame)
+    {
         recreateView();
+        // The window takes the new template's size (the host is asked).
+        const double scale = getAbsScaleFactor();
+        frame->setSize(templateSize.x * scale, templateSize.y * scale);
+    }
     return true;
 }
 

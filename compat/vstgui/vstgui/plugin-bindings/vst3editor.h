@@ -199,6 +199,7 @@ private:
     void bindControl(CControl* control);
     void unbindAll();
     bool applyScaleToFrame();
+    void readTemplateSize();
     bool isUsableScale(double scale) const;
     Steinberg::ViewRect scaledRect() const;
     bool findControlParameter(const CPoint& framePos, Steinberg::Vst::ParamID& resultTag);

@@ -266,17 +266,19 @@ bool COptionMenu::setCurrent(int32_t index, bool countSeparator)
     if (!countSeparator)
     {
         // index counts only the non-separator entries
+        int32_t physical = -1;
         int32_t seen = -1;
         for (int32_t i = 0; i < getNbEntries(); ++i)
         {
             if (!menuItems[static_cast<size_t>(i)]->isSeparator() && ++seen == index)
             {
-                index = i;
+                physical = i;
                 break;
             }
         }
-        if (seen != index && menuItems[static_cast<size_t>(index)]->isSeparator())
+        if (physical < 0)
             return false;
+        index = physical;
     }
     currentIndex = index;
     if (isCheckStyle())
@@ -377,9 +379,10 @@ void COptionMenu::cleanupSeparators(bool deep)
 
 void COptionMenu::setValue(float val)
 {
-    const auto index = static_cast<int32_t>(val);
-    if (index < 0 || index >= getNbEntries())
+    // Checked as a float first: NaN or a huge value has no integer index.
+    if (!(val >= 0.f) || val >= static_cast<float>(getNbEntries()))
         return;
+    const auto index = static_cast<int32_t>(val);
     currentIndex = index;
     if (isCheckStyle())
         checkEntryAlone(currentIndex);
