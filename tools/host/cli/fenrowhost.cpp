@@ -369,10 +369,9 @@ public:
         sound.info.channels = channels;
         sound.info.samplerate = sampleRate;
         sound.info.format = outputFormatFor(target);
-        sound.file = sf_open(scratchPath.c_str(), SFM_WRITE, &sound.info);
-        if (sound.file == nullptr)
-            fail("cannot write " + target + ": " + sf_strerror(nullptr));
         // Interrupted (Ctrl-C, kill), the render leaves nothing behind either.
+        // The handlers are in place before the file exists, so no interrupt
+        // can come between its creation and its clean-up.
         if (scratchPath.size() < sizeof(interruptedScratch))
         {
             std::memcpy(interruptedScratch, scratchPath.c_str(), scratchPath.size() + 1);
@@ -380,15 +379,18 @@ public:
             std::signal(SIGTERM, removeScratchAndExit);
             std::signal(SIGHUP, removeScratchAndExit);
         }
+        sound.file = sf_open(scratchPath.c_str(), SFM_WRITE, &sound.info);
+        if (sound.file == nullptr)
+        {
+            restoreSignals();
+            fail("cannot write " + target + ": " + sf_strerror(nullptr));
+        }
     }
     PendingOutput(const PendingOutput&) = delete;
     PendingOutput& operator=(const PendingOutput&) = delete;
     ~PendingOutput()
     {
-        std::signal(SIGINT, SIG_DFL);
-        std::signal(SIGTERM, SIG_DFL);
-        std::signal(SIGHUP, SIG_DFL);
-        interruptedScratch[0] = '\0';
+        restoreSignals();
         if (!committed)
         {
             sound.close();
@@ -411,6 +413,14 @@ public:
     }
 
 private:
+    static void restoreSignals()
+    {
+        std::signal(SIGINT, SIG_DFL);
+        std::signal(SIGTERM, SIG_DFL);
+        std::signal(SIGHUP, SIG_DFL);
+        interruptedScratch[0] = '\0';
+    }
+
     std::string finalPath;
     std::string scratchPath;
     SoundFile sound;
