@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "editorcommand.h"
 #include "plugininstance.h"
 #include "pluginmodule.h"
 #include "pluginterfaces/base/ustring.h"
@@ -44,13 +45,18 @@ constexpr double kProgressAfterSeconds = 10.0;
 const char* const kUsage =
     "usage: fenrow-host info BUNDLE\n"
     "       fenrow-host render BUNDLE IN OUT [--set NAME=TEXT]... [--sidechain FILE] [--block N]\n"
+    "       fenrow-host editor BUNDLE --png OUT.png [--zoom F] [--play IN.wav]\n"
     "\n"
     "  info     the factory, its classes, the processor's buses and the parameters\n"
     "  render   processes IN (mono or stereo, any rate) into OUT (.wav, .aiff, .flac)\n"
     "           --set NAME=TEXT   a parameter by title and display text, e.g. Input=+6,\n"
     "                             Mode=FAST, Detector=Sidechain; applies from the start\n"
     "           --sidechain FILE  the detector's sidechain input (IN's sample rate)\n"
-    "           --block N         block size in samples (default 512)\n";
+    "           --block N         block size in samples (default 512)\n"
+    "  editor   opens the plug-in's editor in an X11 window (needs an X display: xvfb-run\n"
+    "           on a headless machine) and saves a picture of it to OUT.png\n"
+    "           --zoom F          the host's content scale factor (0.25 to 4)\n"
+    "           --play IN.wav     plays IN in a loop on an audio thread meanwhile\n";
 
 class Failure
 {
@@ -363,10 +369,9 @@ public:
         sound.info.channels = channels;
         sound.info.samplerate = sampleRate;
         sound.info.format = outputFormatFor(target);
-        sound.file = sf_open(scratchPath.c_str(), SFM_WRITE, &sound.info);
-        if (sound.file == nullptr)
-            fail("cannot write " + target + ": " + sf_strerror(nullptr));
         // Interrupted (Ctrl-C, kill), the render leaves nothing behind either.
+        // The handlers are in place before the file exists, so no interrupt
+        // can come between its creation and its clean-up.
         if (scratchPath.size() < sizeof(interruptedScratch))
         {
             std::memcpy(interruptedScratch, scratchPath.c_str(), scratchPath.size() + 1);
@@ -374,15 +379,18 @@ public:
             std::signal(SIGTERM, removeScratchAndExit);
             std::signal(SIGHUP, removeScratchAndExit);
         }
+        sound.file = sf_open(scratchPath.c_str(), SFM_WRITE, &sound.info);
+        if (sound.file == nullptr)
+        {
+            restoreSignals();
+            fail("cannot write " + target + ": " + sf_strerror(nullptr));
+        }
     }
     PendingOutput(const PendingOutput&) = delete;
     PendingOutput& operator=(const PendingOutput&) = delete;
     ~PendingOutput()
     {
-        std::signal(SIGINT, SIG_DFL);
-        std::signal(SIGTERM, SIG_DFL);
-        std::signal(SIGHUP, SIG_DFL);
-        interruptedScratch[0] = '\0';
+        restoreSignals();
         if (!committed)
         {
             sound.close();
@@ -405,6 +413,14 @@ public:
     }
 
 private:
+    static void restoreSignals()
+    {
+        std::signal(SIGINT, SIG_DFL);
+        std::signal(SIGTERM, SIG_DFL);
+        std::signal(SIGHUP, SIG_DFL);
+        interruptedScratch[0] = '\0';
+    }
+
     std::string finalPath;
     std::string scratchPath;
     SoundFile sound;
@@ -563,6 +579,7 @@ const std::map<std::string, Command>& commands()
     static const std::map<std::string, Command> table = {
         {"info", runInfo},
         {"render", runRender},
+        {"editor", FenrowHost::runEditorCommand},
     };
     return table;
 }

@@ -314,7 +314,10 @@ bool PluginInstance::process(float* const* in, float* const* out, float* const* 
         if (queue->getPoint(queue->getPointCount() - 1, offset, value) != kResultOk)
             continue;
         const Vst::ParamID id = queue->getParameterId();
-        editController->setParamNormalized(id, value);
+        if (outputSink)
+            outputSink(id, value);
+        else
+            editController->setParamNormalized(id, value);
         outputValues[id] = value;
         auto peak = outputPeaks.find(id);
         if (peak == outputPeaks.end() || value > peak->second)

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -72,6 +73,12 @@ public:
                  std::int32_t numSamples);
     void stop();
 
+    // Where process() sends output parameter changes instead of the
+    // controller: a host that processes on an audio thread hands them to
+    // its user-interface thread itself. Empty: straight to the controller.
+    using OutputSink = std::function<void(Steinberg::Vst::ParamID, Steinberg::Vst::ParamValue)>;
+    void setOutputSink(OutputSink sink) { outputSink = std::move(sink); }
+
     // The last value of each output parameter the processor has sent.
     const std::map<Steinberg::Vst::ParamID, Steinberg::Vst::ParamValue>& lastOutputValues() const
     {
@@ -119,6 +126,7 @@ private:
     Steinberg::IPtr<ParameterChanges> outputChanges;
     Steinberg::Vst::ProcessContext processContext{};
 
+    OutputSink outputSink;
     std::map<Steinberg::Vst::ParamID, Steinberg::Vst::ParamValue> outputValues;
     std::map<Steinberg::Vst::ParamID, Steinberg::Vst::ParamValue> outputPeaks;
 };

@@ -9,6 +9,10 @@
 #include "base/source/fstring.h"
 #include "base/source/updatehandler.h"
 #include "pluginterfaces/vst/ivstcontextmenu.h"
+#if SMTG_OS_LINUX
+#include "../lib/platform/linux/x11platformwindow.h"
+#include "x11runloop.h"
+#endif
 
 #include <algorithm>
 #include <cmath>
@@ -529,7 +533,17 @@ bool PLUGIN_API VST3Editor::open(void* parent, const PlatformType& type)
     frame->setZoom(getAbsScaleFactor());
     inHostResize = false;
     rect = scaledRect();
-    if (!frame->open(parent, type))
+#if SMTG_OS_LINUX
+    // The X11 window runs its events and timers on the host's run loop,
+    // which Linux hosts offer through their plug frame.
+    auto runLoop = X11::VST3RunLoop::fromPlugFrame(plugFrame);
+    const bool opened = runLoop && type == PlatformType::kX11EmbedWindowID
+                            ? frame->open(makeOwned<X11::PlatformWindow>(runLoop), parent, type)
+                            : frame->open(parent, type);
+#else
+    const bool opened = frame->open(parent, type);
+#endif
+    if (!opened)
     {
         // No window: undo quietly, the delegate never heard of an open editor.
         unbindAll();

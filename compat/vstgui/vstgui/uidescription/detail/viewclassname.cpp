@@ -40,6 +40,10 @@ public:
     {
         std::lock_guard<std::mutex> lock(mutex);
         names.erase(view);
+        // The table itself is never destroyed: give its buckets back once
+        // no view is left, or a module the host unloads leaves them behind.
+        if (names.empty())
+            std::unordered_map<const CView*, std::string>().swap(names);
     }
 
 private:
