@@ -137,7 +137,7 @@ CRect LEDMeterView::getSegmentRect(std::int32_t index) const
     const std::int32_t n = drawnSegments();
     if (n < 1)
         return CRect(bounds.left, bounds.top, bounds.left, bounds.top);
-    const double i = inverted ? n - 1 - index : index;
+    const double i = inverted ? (n - 1.0) - index : index;
     const double gap = segmentGap;
     if (horizontal)
     {
