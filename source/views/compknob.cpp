@@ -38,7 +38,7 @@ std::int64_t roundToSteps(double steps)
     return std::llround(std::min(std::max(steps, -kLimit), kLimit));
 }
 
-// A step count from a value in 0..1 (or beyond, or NaN): the nearest step,
+// The step nearest a normalised value (one beyond 0..1, or NaN, included),
 // within 0..last.
 std::int32_t nearestStep(float normalized, std::int32_t last)
 {

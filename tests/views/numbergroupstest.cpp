@@ -130,6 +130,15 @@ TEST(NumberGroupsTest, HugeExponentsSaturateAndStopEarly)
         else
             EXPECT_NEAR(groups[0][0] / c.value, 1., 1e-12);
     }
+    // many of them in one text still read at once (stepping through each
+    // exponent would take hours)
+    std::string many;
+    for (int i = 0; i < 1000; ++i)
+        many += i % 2 ? "5e-2147483647;" : "2e99999999999999 ";
+    const Groups manyGroups = parseNumberGroups(many);
+    ASSERT_EQ(manyGroups.size(), 500u);
+    EXPECT_EQ(manyGroups[0], (NumberGroup{inf, 0.}));
+    EXPECT_EQ(manyGroups[499], (NumberGroup{inf, 0.}));
     // a mantissa of very many digits overflows to infinity the same way
     const Groups longMantissa = parseNumberGroups(std::string(400, '9'));
     ASSERT_EQ(longMantissa.size(), 1u);
