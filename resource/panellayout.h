@@ -217,7 +217,7 @@ inline constexpr Rect kDetectorReadout{kPanelWidth / 2. - 66., kReadoutTop, kPan
 inline constexpr double kCaptionBaseline = 92.;
 inline constexpr double kCaptionSize = 16.;
 inline constexpr double kScaleSize = 14.;
-inline constexpr double kHintSize = 14.;
+inline constexpr double kHintSize = 15.;
 inline constexpr double kReadoutFontSize = 17.;
 
 // Meter windows and their scale ticks.
