@@ -19,6 +19,7 @@
 
 #include "compsettings.h"
 #include "compstate.h"
+#include "customviews.h"
 
 namespace Karsel
 {
@@ -229,11 +230,10 @@ tresult PLUGIN_API FenrowCompController::initialize(FUnknown* context)
     if (result != kResultOk)
         return result;
 
-    // The editor's set-up joins here: registering the custom view creators
-    // and setting the GUI library's default knob mode.
-
     try
     {
+        // before the parameters, so any editor's UI description finds the views
+        registerCustomViewCreators();
         addParameters();
     }
     catch (...)

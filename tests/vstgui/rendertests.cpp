@@ -102,19 +102,6 @@ void writeFramesPNG(const fs::path& file, int width, int height, int columns,
     cairo_surface_destroy(surface);
 }
 
-::testing::AssertionResult colorNear(const CColor& actual, const CColor& expected,
-                                     int tolerance = 2)
-{
-    auto near = [tolerance](int a, int b) { return std::abs(a - b) <= tolerance; };
-    if (near(actual.red, expected.red) && near(actual.green, expected.green) &&
-        near(actual.blue, expected.blue) && near(actual.alpha, expected.alpha))
-        return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure()
-           << "got (" << int(actual.red) << "," << int(actual.green) << "," << int(actual.blue)
-           << "," << int(actual.alpha) << ") expected (" << int(expected.red) << ","
-           << int(expected.green) << "," << int(expected.blue) << "," << int(expected.alpha) << ")";
-}
-
 const CColor kBlue(0, 0, 255);
 const CColor kGreen(0, 255, 0);
 const CColor kRed(255, 0, 0);

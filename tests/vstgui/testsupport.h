@@ -6,6 +6,8 @@
 #include "vstgui/lib/controls/ccontrol.h"
 #include "vstgui/lib/events.h"
 #include "vstgui/lib/platform/common/offscreenwindow.h"
+#include <cstdlib>
+#include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
@@ -108,6 +110,21 @@ inline MouseDownEvent mouseDown(CPoint where, MouseButton button, uint32_t click
     e.clickCount = clickCount;
     e.modifiers = mods;
     return e;
+}
+
+/** Each channel within tolerance: rendered pixels go through blending and
+ *  rounding. */
+inline ::testing::AssertionResult colorNear(const CColor& actual, const CColor& expected,
+                                            int tolerance = 2)
+{
+    auto near = [tolerance](int a, int b) { return std::abs(a - b) <= tolerance; };
+    if (near(actual.red, expected.red) && near(actual.green, expected.green) &&
+        near(actual.blue, expected.blue) && near(actual.alpha, expected.alpha))
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure()
+           << "got (" << int(actual.red) << "," << int(actual.green) << "," << int(actual.blue)
+           << "," << int(actual.alpha) << ") expected (" << int(expected.red) << ","
+           << int(expected.green) << "," << int(expected.blue) << "," << int(expected.alpha) << ")";
 }
 
 inline Modifiers modifiers(std::initializer_list<ModifierKey> keys)
