@@ -354,6 +354,7 @@ TEST_F(RenderTest, BehavesAsACommandLineAudioTool)
         TheInput,
         SymlinkToInput,
         HardLinkToInput,
+        TheSidechain,
         SymlinkToAnotherFile,
     };
     enum class Input
@@ -381,7 +382,7 @@ TEST_F(RenderTest, BehavesAsACommandLineAudioTool)
         std::vector<std::string> options; // "{sc}": a sidechain file
         int exitCode;
         std::vector<std::string> shown;  // each once on standard output
-        std::vector<std::string> told;   // each once on standard error; {in}, {out}: the paths
+        std::vector<std::string> told;   // each once on standard error; {in}, {out}, {sc}: paths
         std::vector<std::string> absent; // in neither
     };
     const std::vector<std::string> none;
@@ -412,6 +413,15 @@ TEST_F(RenderTest, BehavesAsACommandLineAudioTool)
          1,
          none,
          {"the output {out} is the same file as the input {in}; nothing was written\n"},
+         {"rendered"}},
+        {"the sidechain file as output",
+         Input::Stereo,
+         Output::TheSidechain,
+         Plugin::Path,
+         {"--sidechain", "{sc}"},
+         1,
+         none,
+         {"the output {sc} is the same file as the sidechain input {sc}; nothing was written\n"},
          {"rendered"}},
         {"a symbolic link to another file as output is written through",
          Input::Stereo,
@@ -592,8 +602,9 @@ TEST_F(RenderTest, BehavesAsACommandLineAudioTool)
             std::ofstream(in) << "not a sound file\n";
             break;
         }
-        const std::string inputBytes = fileBytes(in);
         ASSERT_TRUE(writeWav(sc, makeSignal(1, kFrames, kRate, 6), kRate));
+        const std::string inputBytes = fileBytes(in);
+        const std::string sidechainBytes = fileBytes(sc);
 
         std::string outArgument = out;
         std::string written = out; // where the audio lands
@@ -606,6 +617,9 @@ TEST_F(RenderTest, BehavesAsACommandLineAudioTool)
             break;
         case Output::TheInput:
             outArgument = in;
+            break;
+        case Output::TheSidechain:
+            outArgument = sc;
             break;
         case Output::SymlinkToInput:
             ASSERT_EQ(symlink(nameOf(in).c_str(), out.c_str()), 0);
@@ -642,7 +656,8 @@ TEST_F(RenderTest, BehavesAsACommandLineAudioTool)
             EXPECT_EQ(occurrences(run.out, text), 1u) << text << "\n" << run.output;
         for (std::string text : c.told)
         {
-            for (const auto& [key, value] : {std::pair{"{in}", in}, std::pair{"{out}", out}})
+            for (const auto& [key, value] :
+                 {std::pair{"{in}", in}, std::pair{"{out}", out}, std::pair{"{sc}", sc}})
                 for (size_t at; (at = text.find(key)) != std::string::npos;)
                     text.replace(at, std::strlen(key), value);
             EXPECT_EQ(occurrences(run.err, text), 1u) << text << "\n" << run.output;
@@ -652,6 +667,7 @@ TEST_F(RenderTest, BehavesAsACommandLineAudioTool)
 
         // No input is lost, and links stay links.
         EXPECT_EQ(fileBytes(in), inputBytes);
+        EXPECT_EQ(fileBytes(sc), sidechainBytes);
         const bool outputIsSymlink =
             c.output == Output::SymlinkToInput || c.output == Output::SymlinkToAnotherFile;
         EXPECT_EQ(isSymlink(out), outputIsSymlink);
@@ -665,7 +681,9 @@ TEST_F(RenderTest, BehavesAsACommandLineAudioTool)
         }
         else
         {
-            EXPECT_EQ(fileExists(out), c.output != Output::NewFile && c.output != Output::TheInput);
+            EXPECT_EQ(fileExists(out), c.output != Output::NewFile &&
+                                           c.output != Output::TheInput &&
+                                           c.output != Output::TheSidechain);
             EXPECT_EQ(fileBytes(other),
                       c.output == Output::SymlinkToAnotherFile ? "earlier result" : "");
         }
