@@ -433,8 +433,9 @@ TEST_F(EditorWindowTest, MetersMoveWhileAudioPlaysThroughTheProcessorOnItsThread
 
     // The values came from the processor, through the controller.
     EXPECT_GT(audio.changesDelivered(), 0u);
-    EXPECT_NEAR(param(Karsel::kParamInputMeterL), levelValueLighting(kTopLitSegment) + 1. / 84.,
-                1. / 84.);
+    const double inputDb =
+        param(Karsel::kParamInputMeterL) * Karsel::kMeterRangeDb + Karsel::kMeterFloorDb;
+    EXPECT_NEAR(inputDb, -6., 1.);
     EXPECT_GT(param(Karsel::kParamGainReduction), 0.);
 
     // Meanwhile the knobs still edit, and the processor follows.
