@@ -20,6 +20,7 @@
 
 #include <cmath>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -151,6 +152,11 @@ std::string caseName(const testing::TestParamInfo<RenderCase>& info)
 {
     return "Zoom" + std::to_string(std::lround(info.param.zoom * 100.)) + "ContentScale" +
            std::to_string(std::lround(info.param.contentScale));
+}
+
+void PrintTo(const RenderCase& c, std::ostream* os)
+{
+    *os << "zoom " << c.zoom << ", content scale " << c.contentScale;
 }
 
 class EditorRender : public testing::TestWithParam<RenderCase>

@@ -226,29 +226,7 @@ protected:
         host->click(px.x, px.y, button);
     }
 
-    // A drag from p by (dx, dy) window pixels, in small moves, with a
-    // modifier key held throughout when one is given.
-    void drag(L::Point p, int dx, int dy, uint32_t heldKey = 0)
-    {
-        if (heldKey)
-            host->pressKey(heldKey);
-        moveTo(p);
-        host->settle(std::chrono::milliseconds(10));
-        host->pressButton(1);
-        host->settle(std::chrono::milliseconds(10));
-        constexpr int kMoves = 8;
-        for (int i = 1; i <= kMoves; ++i)
-        {
-            moveTo(p, dx * i / double(kMoves), dy * i / double(kMoves));
-            host->settle(std::chrono::milliseconds(10));
-        }
-        host->releaseButton(1);
-        if (heldKey)
-            host->releaseKey(heldKey);
-        host->settle();
-    }
-
-    // A click or a key with a modifier key held.
+    // A click, a key or a drag with a modifier key held (none for 0).
     void withKey(uint32_t heldKey, const std::function<void()>& action)
     {
         if (heldKey)
@@ -258,6 +236,26 @@ protected:
         if (heldKey)
             host->releaseKey(heldKey);
         host->settle();
+    }
+
+    // A drag from p by (dx, dy) window pixels, in small moves.
+    void drag(L::Point p, int dx, int dy, uint32_t heldKey = 0)
+    {
+        withKey(heldKey,
+                [&]
+                {
+                    moveTo(p);
+                    host->settle(std::chrono::milliseconds(10));
+                    host->pressButton(1);
+                    host->settle(std::chrono::milliseconds(10));
+                    constexpr int kMoves = 8;
+                    for (int i = 1; i <= kMoves; ++i)
+                    {
+                        moveTo(p, dx * i / double(kMoves), dy * i / double(kMoves));
+                        host->settle(std::chrono::milliseconds(10));
+                    }
+                    host->releaseButton(1);
+                });
     }
 
     std::unique_ptr<PluginModule> module;
