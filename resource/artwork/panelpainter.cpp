@@ -190,7 +190,8 @@ Styles makeStyles(const Fonts& fonts)
     return {
         {fonts.sansBold(), L::kCaptionSize, 1.6},
         {fonts.sans(), L::kScaleSize, 0.},
-        {fonts.sansBold(), L::kCaptionSize - 2., 0.6},
+        // small enough that NORMAL keeps a margin inside its button
+        {fonts.sansBold(), L::kCaptionSize - 3., 0.4},
         {fonts.sans(), L::kHintSize, 0.3},
         {fonts.sansBold(), 30., 9.},
         {fonts.sans(), 16., 1.},

@@ -193,7 +193,9 @@ void writeKnob(Writer& w, L::Point centre, int32_t tag)
                                          {"max-value", "1"},
                                          {"default-value", "0.5"},
                                          {"step-count", std::to_string(L::kKnobSteps)},
-                                         {"coarse-step", std::to_string(L::kKnobCoarseStep)}});
+                                         {"coarse-step", std::to_string(L::kKnobCoarseStep)},
+                                         // a clicked knob takes the arrow keys
+                                         {"wants-focus", "true"}});
 }
 
 void writeReadout(Writer& w, const L::Rect& r, int32_t tag)

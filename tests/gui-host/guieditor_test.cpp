@@ -18,6 +18,7 @@
 #include "guitestplugin.h"
 #include "plugininstance.h"
 #include "pluginmodule.h"
+#include "popupwindows.h"
 #include "xvfbdisplay.h"
 
 using namespace Steinberg;
@@ -118,35 +119,8 @@ protected:
         return host->runUntil([&] { return std::fabs(param(id) - value) < 1e-6; });
     }
 
-    // The popup menu's window: a viewable override-redirect child of root.
-    struct Popup
-    {
-        int x = 0, y = 0, width = 0, height = 0;
-    };
-    std::vector<Popup> popups()
-    {
-        std::vector<Popup> found;
-        xcb_connection_t* c = xcb_connect(FenrowTest::xvfbDisplay().c_str(), nullptr);
-        xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
-        auto* tree = xcb_query_tree_reply(c, xcb_query_tree(c, screen->root), nullptr);
-        if (tree)
-        {
-            const xcb_window_t* children = xcb_query_tree_children(tree);
-            for (int i = 0; i < xcb_query_tree_children_length(tree); ++i)
-            {
-                auto* a = xcb_get_window_attributes_reply(
-                    c, xcb_get_window_attributes(c, children[i]), nullptr);
-                auto* g = xcb_get_geometry_reply(c, xcb_get_geometry(c, children[i]), nullptr);
-                if (a && g && a->override_redirect && a->map_state == XCB_MAP_STATE_VIEWABLE)
-                    found.push_back({g->x, g->y, g->width, g->height});
-                std::free(a);
-                std::free(g);
-            }
-            std::free(tree);
-        }
-        xcb_disconnect(c);
-        return found;
-    }
+    using Popup = FenrowTest::PopupWindow;
+    std::vector<Popup> popups() { return FenrowTest::visiblePopups(FenrowTest::xvfbDisplay()); }
     bool popupCount(size_t count)
     {
         return host->runUntil([&] { return popups().size() == count; });

@@ -60,7 +60,8 @@ Attributes knob()
 {
     return {{"bitmap", L::kKnobBitmap},
             {"step-count", "61"},
-            {"coarse-step", std::to_string(L::kKnobCoarseStep)}};
+            {"coarse-step", std::to_string(L::kKnobCoarseStep)},
+            {"wants-focus", "true"}};
 }
 
 Attributes readout()

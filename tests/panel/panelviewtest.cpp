@@ -129,6 +129,7 @@ TEST_F(PanelViews, EveryViewIsBuiltWithTheLayoutsGeometry)
         EXPECT_EQ(knob->stepCount, L::kKnobSteps);
         EXPECT_EQ(knob->coarseStep, L::kKnobCoarseStep);
         EXPECT_NE(knob->getDrawBackground(), nullptr);
+        EXPECT_TRUE(knob->wantsFocus()) << "a clicked knob takes the arrow keys";
     }
 
     for (const auto& [tag, rect] : {std::pair{Karsel::kParamInput, L::kInputReadout},
