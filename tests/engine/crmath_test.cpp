@@ -128,24 +128,25 @@ std::vector<float> reductionBoundaries(MathFunction function)
     return around(centres, 3);
 }
 
-// The inputs closest to a midpoint between two floats that the exhaustive
-// checker found (fenrow_mathcheck --hardest): the ones a fast path is most
-// likely to round wrongly.
+// The inputs whose exact results lie closest to a midpoint between two floats
+// (2e-9 to 3e-8 ulp for tanh, 2e-9 to 1e-8 for exp, 2e-10 to 2e-9 for
+// log10), from the exhaustive checker (fenrow_mathcheck --hardest 12): the
+// ones a fast path is most likely to round wrongly.
 std::vector<float> hardestCases(MathFunction function)
 {
     std::vector<std::uint32_t> bits;
     switch (function)
     {
-    case MathFunction::Tanh:
-        bits = {0x3ac37de2u, 0x3eee0566u, 0x3cd41b91u, 0x40acb4d0u, 0x3b56ee37u, 0x3d8d0848u};
+    case MathFunction::Tanh: // tanh is odd: the negatives are as hard
+        bits = {0x3ac37de2u, 0x3eee0566u, 0x3cd41b91u, 0x40acb4d0u, 0x40c5e8cau, 0x3d7c3055u};
         break;
     case MathFunction::Exp:
-        bits = {0xc16912cdu, 0xbbf0edf1u, 0xc2b2e798u, 0x377eff81u,
-                0xbae0e25cu, 0x39c6be5bu, 0x38e69cc1u, 0x383a3ef1u};
+        bits = {0xc16912cdu, 0xbbf0edf1u, 0xc2b2e798u, 0x377eff81u, 0xbae0e25cu, 0x39c6be5bu,
+                0x38e69cc1u, 0x383a3ef1u, 0x3d1a274eu, 0x40315b33u, 0x4001b249u, 0x39e5bb1du};
         break;
     case MathFunction::Log10:
-        bits = {0x62a6c1ddu, 0x610567e4u, 0x45bdedc8u, 0x0efeee7au,
-                0x604df02cu, 0x120b93dcu, 0x13ae78d3u, 0x2f149212u};
+        bits = {0x610567e4u, 0x62a6c1ddu, 0x45bdedc8u, 0x0efeee7au, 0x604df02cu, 0x120b93dcu,
+                0x13ae78d3u, 0x2f149212u, 0x6f592c3cu, 0x0a4d4ce8u, 0x65903d25u, 0x427a28e9u};
         break;
     }
     std::vector<float> out;
