@@ -3,9 +3,9 @@
 // nothing is hoisted or shared with the engine's code. Tests compare the
 // engine with it bit for bit. It offers the engine's interface (settings,
 // processBlock, inputLevel, blockGainReductionDb) so one driver runs both.
-// Its tanhf, log10f and expf, and the set-up's double exp and pow, are the
-// correctly rounded values from the MPFR reference, not the engine's own
-// functions.
+// Its tanhf, log10f and expf (refTanhf ...), and the set-up's double exp and
+// pow, are the correctly rounded values from the MPFR reference, not the
+// engine's own functions.
 #pragma once
 
 #include <cmath>
@@ -19,9 +19,9 @@
 namespace Karsel::Test
 {
 
-inline float tanhf(float x) { return referenceFloat(MathFunction::Tanh, x); }
-inline float expf(float x) { return referenceFloat(MathFunction::Exp, x); }
-inline float log10f(float x) { return referenceFloat(MathFunction::Log10, x); }
+inline float refTanhf(float x) { return referenceFloat(MathFunction::Tanh, x); }
+inline float refExpf(float x) { return referenceFloat(MathFunction::Exp, x); }
+inline float refLog10f(float x) { return referenceFloat(MathFunction::Log10, x); }
 
 struct RefNoise
 {
@@ -49,7 +49,7 @@ struct RefStage
     float process(float x, float d)
     {
         lowState = ((1.0f - lowCoef) * x) + (lowCoef * lowState);
-        const float y = (tanhf(d * lowState) / d) + (x - lowState);
+        const float y = (refTanhf(d * lowState) / d) + (x - lowState);
         smoothState = (y * (1.0f - smoothCoef)) + (smoothCoef * smoothState);
         return smoothState;
     }
@@ -149,7 +149,7 @@ public:
     {
         if (gr > 0)
         {
-            const float b = expf(gr * -0.115129254758358f);
+            const float b = refExpf(gr * -0.115129254758358f);
             const float floored = (1.0f - b) > 1e-6f ? (1.0f - b) : 1e-6f;
             const float q = (b / floored) + 0.0126f;
             return q / (q + 1.0f);
@@ -237,9 +237,9 @@ public:
             }
 
             float target = 0.0f;
-            if (level > 1e-7f && (log10f(level) * 20.0f) > -20.0f)
+            if (level > 1e-7f && (refLog10f(level) * 20.0f) > -20.0f)
             {
-                const float L = log10f(level);
+                const float L = refLog10f(level);
                 target = sidechain ? (L * 15.0f) + 15.0f : (L * 60.0f) + 60.0f;
             }
 
@@ -267,7 +267,7 @@ public:
                 const float p = ((cell[other] * 0.0026f) + cell[ch]) / s;
                 const float k = p > 0 ? 0.72f : 1.0f;
                 const float e = stage1Noise[ch].value();
-                t[ch] = ((tanhf(k * p) * s) / k) + (e * 1.1e-5f);
+                t[ch] = ((refTanhf(k * p) * s) / k) + (e * 1.1e-5f);
             }
             float w[2];
             for (int ch = 0; ch < 2; ++ch)
@@ -276,7 +276,7 @@ public:
                 const float s = static_cast<float>(tolerance[ch][2]) * 1.35f;
                 const float q = ((t[other] * 0.0026f) + t[ch]) / s;
                 const float e = stage2Noise[ch].value();
-                w[ch] = ((((q * 0.006f) * std::fabs(q)) + tanhf(q)) * s) + (e * 1.1e-5f);
+                w[ch] = ((((q * 0.006f) * std::fabs(q)) + refTanhf(q)) * s) + (e * 1.1e-5f);
             }
             float o[2];
             for (int ch = 0; ch < 2; ++ch)
@@ -295,7 +295,7 @@ public:
         float g = gainForReduction(maxGr);
         if (g < 1e-6f)
             g = 1e-6f;
-        blockGainReductionDb = log10f(g) * -20.0f;
+        blockGainReductionDb = refLog10f(g) * -20.0f;
     }
 
 private:
