@@ -8,9 +8,10 @@
 // unless it lies so close to a midpoint between two floats that the error
 // could put it on the wrong side; those rare inputs, and the special ones,
 // take a slower double-double evaluation. The scalar functions below are
-// inline so the engine's per-sample feedback loop pays no call. The array
-// forms run the same evaluation on SIMD lanes (SSE2, or AVX2 where the
-// processor has it) and give identical bits.
+// inline so the engine's per-sample feedback loop pays no call. The SIMD forms
+// (SSE2, or AVX2 where the processor has it) evaluate the same way on lanes;
+// as every form is correctly rounded, all give identical bits. bench/'s
+// fenrow_mathcheck checks every form on all 2^32 inputs.
 //
 // Under a flush-to-zero / denormals-are-zero floating-point mode the results
 // stay finite and close to the correct ones (subnormal results and inputs
@@ -114,7 +115,8 @@ constexpr std::uint32_t kLogOffsetBits = 0x3F330000u; // 0.69921875
 // Error bounds of the double evaluations, in double ulps (each at least 2^-53
 // of the value): the result is within window * 2^-53 * |y| of the exact one.
 // The polynomials' own errors are in crmathtables.h; the rounding of the
-// argument reduction and of the evaluation adds less than 2^-45.
+// argument reduction and of the evaluation adds less than 2^-45. Over all
+// inputs the largest errors are 370 (exp), 36 (tanh) and 16565 (log10) units.
 constexpr std::uint32_t kExpWindow = 1u << 10;   // 2^-43 relative
 constexpr std::uint32_t kTanhWindow = 1u << 10;  // 2^-43
 constexpr std::uint32_t kLog10Window = 1u << 15; // 2^-38
