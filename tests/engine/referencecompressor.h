@@ -3,6 +3,9 @@
 // nothing is hoisted or shared with the engine's code. Tests compare the
 // engine with it bit for bit. It offers the engine's interface (settings,
 // processBlock, inputLevel, blockGainReductionDb) so one driver runs both.
+// Its tanhf, log10f and expf (refTanhf ...), and the set-up's double exp and
+// pow, are the correctly rounded values from the MPFR reference, not the
+// engine's own functions.
 #pragma once
 
 #include <cmath>
@@ -11,9 +14,14 @@
 #include <vector>
 
 #include "compsettings.h"
+#include "mathreference.h"
 
 namespace Karsel::Test
 {
+
+inline float refTanhf(float x) { return referenceFloat(MathFunction::Tanh, x); }
+inline float refExpf(float x) { return referenceFloat(MathFunction::Exp, x); }
+inline float refLog10f(float x) { return referenceFloat(MathFunction::Log10, x); }
 
 struct RefNoise
 {
@@ -41,7 +49,7 @@ struct RefStage
     float process(float x, float d)
     {
         lowState = ((1.0f - lowCoef) * x) + (lowCoef * lowState);
-        const float y = (tanhf(d * lowState) / d) + (x - lowState);
+        const float y = (refTanhf(d * lowState) / d) + (x - lowState);
         smoothState = (y * (1.0f - smoothCoef)) + (smoothCoef * smoothState);
         return smoothState;
     }
@@ -103,17 +111,17 @@ public:
         for (int ch = 0; ch < 2; ++ch)
         {
             inputStage[ch].lowCoef = static_cast<float>(
-                std::exp((tolerance[ch][0] * -753.9822368615503) * (1.0 / sampleRate)));
+                mpfrExp((tolerance[ch][0] * -753.9822368615503) * (1.0 / sampleRate)));
             inputStage[ch].smoothCoef = static_cast<float>(
-                std::exp((tolerance[ch][0] * -131946.8914507713) * (1.0 / sampleRate)));
+                mpfrExp((tolerance[ch][0] * -131946.8914507713) * (1.0 / sampleRate)));
             outputStage[ch].lowCoef = static_cast<float>(
-                std::exp((tolerance[ch][3] * -565.4866776461628) * (1.0 / sampleRate)));
+                mpfrExp((tolerance[ch][3] * -565.4866776461628) * (1.0 / sampleRate)));
             outputStage[ch].smoothCoef = static_cast<float>(
-                std::exp((tolerance[ch][3] * -106814.15022205297) * (1.0 / sampleRate)));
+                mpfrExp((tolerance[ch][3] * -106814.15022205297) * (1.0 / sampleRate)));
         }
         updateCoefficients();
-        noiseCoef = static_cast<float>(std::exp((1.0 / sampleRate) * -11309.733552923255));
-        gainSmoothCoef = static_cast<float>(1.0 - std::exp((1.0 / sampleRate) * -50.0));
+        noiseCoef = static_cast<float>(mpfrExp((1.0 / sampleRate) * -11309.733552923255));
+        gainSmoothCoef = static_cast<float>(1.0 - mpfrExp((1.0 / sampleRate) * -50.0));
         applySettings();
         inputGain = inputGainTarget;
         outputGain = outputGainTarget;
@@ -141,7 +149,7 @@ public:
     {
         if (gr > 0)
         {
-            const float b = expf(gr * -0.115129254758358f);
+            const float b = refExpf(gr * -0.115129254758358f);
             const float floored = (1.0f - b) > 1e-6f ? (1.0f - b) : 1e-6f;
             const float q = (b / floored) + 0.0126f;
             return q / (q + 1.0f);
@@ -229,9 +237,9 @@ public:
             }
 
             float target = 0.0f;
-            if (level > 1e-7f && (log10f(level) * 20.0f) > -20.0f)
+            if (level > 1e-7f && (refLog10f(level) * 20.0f) > -20.0f)
             {
-                const float L = log10f(level);
+                const float L = refLog10f(level);
                 target = sidechain ? (L * 15.0f) + 15.0f : (L * 60.0f) + 60.0f;
             }
 
@@ -259,7 +267,7 @@ public:
                 const float p = ((cell[other] * 0.0026f) + cell[ch]) / s;
                 const float k = p > 0 ? 0.72f : 1.0f;
                 const float e = stage1Noise[ch].value();
-                t[ch] = ((tanhf(k * p) * s) / k) + (e * 1.1e-5f);
+                t[ch] = ((refTanhf(k * p) * s) / k) + (e * 1.1e-5f);
             }
             float w[2];
             for (int ch = 0; ch < 2; ++ch)
@@ -268,7 +276,7 @@ public:
                 const float s = static_cast<float>(tolerance[ch][2]) * 1.35f;
                 const float q = ((t[other] * 0.0026f) + t[ch]) / s;
                 const float e = stage2Noise[ch].value();
-                w[ch] = ((((q * 0.006f) * std::fabs(q)) + tanhf(q)) * s) + (e * 1.1e-5f);
+                w[ch] = ((((q * 0.006f) * std::fabs(q)) + refTanhf(q)) * s) + (e * 1.1e-5f);
             }
             float o[2];
             for (int ch = 0; ch < 2; ++ch)
@@ -287,7 +295,7 @@ public:
         float g = gainForReduction(maxGr);
         if (g < 1e-6f)
             g = 1e-6f;
-        blockGainReductionDb = log10f(g) * -20.0f;
+        blockGainReductionDb = refLog10f(g) * -20.0f;
     }
 
 private:
@@ -297,7 +305,7 @@ private:
         {
             const double N = (T * 0.001) * fs;
             if (N >= 1)
-                return static_cast<float>(1.0 - std::exp(-1.0 / N));
+                return static_cast<float>(1.0 - mpfrExp(-1.0 / N));
         }
         return 0.22f;
     }
@@ -315,7 +323,7 @@ private:
         const auto target = [](std::int32_t step)
         {
             const double s = step < 0 ? 0.0 : (step > 60 ? 60.0 : static_cast<double>(step));
-            return static_cast<float>(std::pow(10.0, (s - 30.0) * 0.05));
+            return static_cast<float>(mpfrPow(10.0, (s - 30.0) * 0.05));
         };
         inputGainTarget = target(settings.inputStep);
         outputGainTarget = target(settings.outputStep);
