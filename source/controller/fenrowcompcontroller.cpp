@@ -4,8 +4,11 @@
 #include <clocale>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 #include <new>
+#include <utility>
+#include <vector>
 
 #include <locale.h>
 #if defined(_WIN32)
@@ -19,6 +22,8 @@
 
 #include "compsettings.h"
 #include "compstate.h"
+#include "customviews.h"
+#include "fenroweditor.h"
 
 namespace Karsel
 {
@@ -30,6 +35,9 @@ namespace
 {
 
 constexpr const char* kModeNames[] = {"FAST", "NORMAL", "SLOW"};
+
+constexpr const char* kEditorDescriptionFile = "fenrowcompeditor.uidesc";
+constexpr const char* kEditorTemplateName = "view";
 
 bool isScanSpace(TChar c)
 {
@@ -236,11 +244,10 @@ tresult PLUGIN_API FenrowCompController::initialize(FUnknown* context)
     if (result != kResultOk)
         return result;
 
-    // The editor's set-up joins here: registering the custom view creators
-    // and setting the GUI library's default knob mode.
-
     try
     {
+        // before the parameters, so any editor's UI description finds the views
+        registerCustomViewCreators();
         addParameters();
     }
     catch (...)
@@ -340,10 +347,31 @@ tresult PLUGIN_API FenrowCompController::getState(IBStream* /*state*/)
     return kResultOk;
 }
 
-IPlugView* PLUGIN_API FenrowCompController::createView(FIDString /*name*/)
+IPlugView* PLUGIN_API FenrowCompController::createView(FIDString name)
 {
-    // No editor yet: hosts show their generic parameter view.
-    return nullptr;
+    if (!name || std::strcmp(name, ViewType::kEditor) != 0)
+        return nullptr;
+    // Out of memory gives no view, never an exception into the host. What
+    // can fail is made before the editor, so nothing is left half set up.
+    try
+    {
+        std::vector<double> zoomFactors(kZoomFactors.begin(), kZoomFactors.end());
+        // The menu's items hold the controller without a reference: the
+        // editor that shows them keeps one for its whole life.
+        FenrowEditor::ContextMenuExtension detectorItems =
+            [controller = static_cast<EditController*>(this)](VSTGUI::COptionMenu* menu)
+        { appendDetectorItems(controller, menu); };
+
+        auto* editor = new FenrowEditor(this, kEditorTemplateName, kEditorDescriptionFile);
+        editor->setAllowedZoomFactors(std::move(zoomFactors));
+        editor->setZoomFactor(kDefaultZoom);
+        editor->contextMenuExtension = std::move(detectorItems);
+        return editor;
+    }
+    catch (...)
+    {
+        return nullptr;
+    }
 }
 
 tresult PLUGIN_API FenrowCompController::getParamStringByValue(Vst::ParamID tag,

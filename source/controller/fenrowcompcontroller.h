@@ -1,5 +1,5 @@
 // The edit controller: publishes the nine parameters, follows the
-// processor's state stream and (later) opens the editor.
+// processor's state stream and opens the editor.
 #pragma once
 
 #include "public.sdk/source/vst/vsteditcontroller.h"

@@ -400,9 +400,9 @@ TEST(ControllerLifecycle, CreateInstanceGivesDistinctObjectsWithOneReference)
     EXPECT_EQ(b->release(), 0u);
 }
 
-TEST_F(ControllerTest, CreateViewAnswersNullUntilThereIsAnEditor)
+// The editor itself is tested with the GUI library running (tests/editor).
+TEST_F(ControllerTest, CreateViewAnswersNullForOtherViewNames)
 {
-    EXPECT_EQ(controller().createView("editor"), nullptr);
     EXPECT_EQ(controller().createView("Editor"), nullptr);
     EXPECT_EQ(controller().createView(""), nullptr);
     EXPECT_EQ(controller().createView(nullptr), nullptr);

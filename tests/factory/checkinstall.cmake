@@ -1,5 +1,7 @@
 # Installs the build into a scratch prefix and checks the bundle there:
-#   cmake -DBUILD_DIR=... -DPREFIX=... -DRESOURCES="a;b" -P checkinstall.cmake
+#   cmake -DBUILD_DIR=... -DPREFIX=... -DRESOURCES_DIR=... -P checkinstall.cmake
+# RESOURCES_DIR is the built bundle's Resources folder; each of its files
+# must be in the installed bundle.
 file(REMOVE_RECURSE "${PREFIX}")
 execute_process(COMMAND "${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${PREFIX}"
   RESULT_VARIABLE result OUTPUT_QUIET)
@@ -14,8 +16,11 @@ endif()
 if(NOT IS_DIRECTORY "${bundle}/Contents/Resources")
   message(FATAL_ERROR "no Resources folder in ${bundle}")
 endif()
-foreach(resource IN LISTS RESOURCES)
-  get_filename_component(name "${resource}" NAME)
+file(GLOB resources LIST_DIRECTORIES false RELATIVE "${RESOURCES_DIR}" "${RESOURCES_DIR}/*")
+if(NOT resources)
+  message(FATAL_ERROR "nothing in ${RESOURCES_DIR}")
+endif()
+foreach(name IN LISTS resources)
   if(NOT EXISTS "${bundle}/Contents/Resources/${name}")
     message(FATAL_ERROR "${name} missing from the installed bundle")
   endif()

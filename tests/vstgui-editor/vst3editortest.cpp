@@ -5,10 +5,13 @@
 
 #include "vstgui/plugin-bindings/vst3editor.h"
 
+#include "vstgui/lib/cdrawcontext.h"
 #include "vstgui/lib/controls/cknob.h"
 #include "vstgui/lib/controls/coptionmenu.h"
+#include "vstgui/lib/controls/cparamdisplay.h"
 #include "vstgui/lib/controls/ctextlabel.h"
 #include "vstgui/lib/platform/common/offscreenwindow.h"
+#include "vstgui/lib/platform/common/recordingdrawdevice.h"
 #include "vstgui/lib/platform/linux/linuxfactory.h"
 #include "vstgui/lib/platform/platformfactory.h"
 #include "vstgui/lib/vstguiinit.h"
@@ -38,6 +41,9 @@ constexpr ParamID kGain = 0;
 constexpr ParamID kSteps = 1;
 constexpr ParamID kMeter = 3;
 constexpr ParamID kPrivate = 5;
+constexpr ParamID kLevel = 6;
+constexpr ParamID kTrim = 7;
+constexpr ParamID kShape = 8;
 
 // Pixel points inside the test description's views at zoom 1.
 const CPoint kOnGainKnob(20, 20);
@@ -51,6 +57,24 @@ std::string toUtf8(const TChar* text)
     string.toMultiByte(kCP_Utf8);
     return string.text8() ? string.text8() : "";
 }
+
+//------------------------------------------------------------------------
+/** A parameter in decibels whose text is its own ("+6 dB"), not the number. */
+class DecibelParameter : public RangeParameter
+{
+public:
+    DecibelParameter(const TChar* title, ParamID id, ParamValue range, int32 stepCount)
+        : RangeParameter(title, id, STR16("dB"), -range, range, 0., stepCount,
+                         ParameterInfo::kCanAutomate)
+    {
+    }
+    void toString(ParamValue normalized, String128 text) const override
+    {
+        char ascii[32];
+        std::snprintf(ascii, sizeof(ascii), "%+.0f dB", toPlain(normalized));
+        UString(text, 128).fromAscii(ascii);
+    }
+};
 
 //------------------------------------------------------------------------
 class TestController : public EditControllerEx1
@@ -68,6 +92,13 @@ public:
         parameters.addParameter(STR16("Meter"), nullptr, 0, 0., ParameterInfo::kIsReadOnly, kMeter);
         parameters.addParameter(STR16("Private"), nullptr, 0, 0.8, ParameterInfo::kCanAutomate,
                                 kPrivate);
+        parameters.addParameter(new DecibelParameter(STR16("Level"), kLevel, 30., 60));
+        parameters.addParameter(new DecibelParameter(STR16("Trim"), kTrim, 12., 0));
+        auto* shape = new StringListParameter(STR16("Shape"), kShape);
+        shape->appendString(STR16("Sine"));
+        shape->appendString(STR16("Square"));
+        shape->appendString(STR16("Saw"));
+        parameters.addParameter(shape);
         return kResultOk;
     }
 };
@@ -456,7 +487,7 @@ TEST_F(EditorTest, AMissingDescriptionOrTemplateOpensNothing)
         ViewRect size;
         brokenView->getSize(&size);
         EXPECT_EQ(size.getWidth(), 0);
-        EXPECT_NE(brokenView->attached(nullptr, kPlatformTypeX11EmbedWindowID), kResultTrue);
+        EXPECT_EQ(brokenView->attached(nullptr, kPlatformTypeX11EmbedWindowID), kResultFalse);
         EXPECT_EQ(broken->getFrame(), nullptr);
         EXPECT_NE(brokenView->removed(), kInternalError);
         brokenView->release();
@@ -1069,6 +1100,123 @@ TEST_F(EditorTest, KeysNobodyTookGoBackToTheHost)
     EXPECT_EQ(hook.seen[0].virt, VirtualKey::Left);
     EXPECT_TRUE(hook.seen[0].modifiers.has(ModifierKey::Shift));
     EXPECT_EQ(hook.seen[0].type, EventType::KeyDown);
+}
+
+//------------------------------------------------------------------------
+/** The text a parameter display shows now, as drawn on a recording device. */
+std::string shownText(CParamDisplay* display)
+{
+    RecordingDrawDevice device;
+    CDrawContext context(device, CRect(0, 0, 200, 100));
+    display->draw(&context);
+    std::string text;
+    for (const auto& record : device.getRecords())
+    {
+        if (record.op == RecordingDrawDevice::Op::String)
+            text += record.text;
+    }
+    return text;
+}
+
+class ParamDisplayTest : public EditorTest
+{
+protected:
+    void SetUp() override
+    {
+        EditorTest::SetUp();
+        ASSERT_TRUE(editor->exchangeView("displays"));
+        open();
+        window->renderAll();
+    }
+    CParamDisplay* display(uint32_t index) const { return child<CParamDisplay>(index); }
+};
+
+TEST_F(ParamDisplayTest, DisplaysShowTheParametersOwnTextAndFollowIt)
+{
+    // the controller's defaults, as the controller writes them
+    EXPECT_EQ(shownText(display(0)), "+0 dB");
+    EXPECT_EQ(shownText(display(1)), "+0 dB");
+    EXPECT_EQ(shownText(display(2)), "Sine");
+
+    struct Case
+    {
+        uint32_t display;
+        ParamID id;
+        ParamValue normalized;
+        const char* text;
+    };
+    const Case cases[] = {
+        {0, kLevel, 0.6, "+6 dB"},  {0, kLevel, 0., "-30 dB"}, {0, kLevel, 1., "+30 dB"},
+        {0, kLevel, 0.45, "-3 dB"}, {1, kTrim, 0.75, "+6 dB"}, {1, kTrim, 0.25, "-6 dB"},
+        {2, kShape, 0.5, "Square"}, {2, kShape, 1., "Saw"},    {2, kShape, 0., "Sine"},
+    };
+    for (const auto& c : cases)
+    {
+        ASSERT_TRUE(window->getDirtyRects().empty());
+        controller->setParamNormalized(c.id, c.normalized);
+        EXPECT_EQ(shownText(display(c.display)), c.text) << c.text;
+        EXPECT_EQ(shownText(display(c.display)), paramText(c.id));
+        // the display asks to be drawn again
+        const CRect area = display(c.display)->getViewSize();
+        bool redrawn = false;
+        for (const auto& dirty : window->getDirtyRects())
+            redrawn = redrawn || dirty.rectOverlap(area);
+        EXPECT_TRUE(redrawn) << c.text;
+        window->renderDirty();
+    }
+    // a display of a tag without a parameter shows its plain number
+    EXPECT_EQ(shownText(display(3)), "0.0000");
+    EXPECT_TRUE(handler->calls.empty());
+}
+
+TEST_F(ParamDisplayTest, AnEditThroughAControlOfTheSameTagShowsInTheDisplay)
+{
+    auto* knob = child<CKnobBase>(4);
+    ASSERT_NE(knob, nullptr);
+    knob->beginEdit();
+    knob->setValue(6.f); // the stepped parameter's plain value
+    knob->valueChanged();
+    knob->endEdit();
+    EXPECT_EQ(shownText(display(0)), "+6 dB");
+    EXPECT_EQ(handler->calls, (std::vector<std::string>{"begin 6", "perform 6 0.6000", "end 6"}));
+}
+
+TEST_F(ParamDisplayTest, ADisplayOutlivingTheEditorNoLongerAsksIt)
+{
+    controller->setParamNormalized(kTrim, 0.75);
+    SharedPointer<CParamDisplay> kept(display(1));
+    EXPECT_EQ(shownText(kept), "+6 dB");
+    view->removed();
+    // unbound, it shows its own value, and a change of the parameter no
+    // longer reaches it
+    EXPECT_EQ(shownText(kept), "0.7500");
+    controller->setParamNormalized(kTrim, 0.25);
+    EXPECT_EQ(shownText(kept), "0.7500");
+}
+
+//------------------------------------------------------------------------
+TEST_F(EditorTest, AMissingBitmapDrawsNothingWhereItWouldHaveBeen)
+{
+    // Opened and closed a few times: the address sanitizer sees any leak.
+    for (int round = 0; round < 3; ++round)
+    {
+        ASSERT_TRUE(editor->exchangeView("missingbitmap"));
+        open();
+        auto* panel = child<CViewContainer>(0);
+        auto* knob = child<CKnobBase>(1);
+        ASSERT_TRUE(panel && knob);
+        ASSERT_NE(panel->getBackground(), nullptr);
+        EXPECT_FALSE(panel->getBackground()->isLoaded());
+        controller->setParamNormalized(kGain, 0.5);
+        window->renderAll();
+        // neither the bitmap nor the panel's own colour: the root shows
+        const CColor rootColor(0, 255, 0, 255);
+        for (const auto& [x, y] : {std::pair{1u, 1u}, std::pair{10u, 10u}, std::pair{19u, 19u},
+                                   std::pair{25u, 5u}, std::pair{39u, 19u}})
+            EXPECT_EQ(window->getPixel(x, y), rootColor) << x << ", " << y;
+        view->removed();
+        EXPECT_EQ(editor->getFrame(), nullptr);
+    }
 }
 
 } // namespace

@@ -29,6 +29,8 @@ public:
         setDirty(false);
     }
 
+    CLASS_METHODS(TestSwatch, CControl)
+
     VSTGUI::CColor color{0, 0, 0, 255};
     double inset{0.};
 };

@@ -101,7 +101,10 @@ TEST_F(UIDescriptionTest, BuildsTheTemplatesViewTree)
     EXPECT_EQ(framesKnob->getTag(), 7); // a number, not a name
     EXPECT_NE(framesKnob->getMultiFrameBitmap(), nullptr);
     EXPECT_EQ(bitmaplessKnob->getTag(), static_cast<int32_t>(0x61626364)); // 'abcd'
-    EXPECT_EQ(bitmaplessKnob->getBackground(), nullptr);
+    // Its bitmap's file is missing: it has the entry's bitmap, without pixels.
+    ASSERT_NE(bitmaplessKnob->getBackground(), nullptr);
+    EXPECT_EQ(bitmaplessKnob->getBackground(), description->getBitmap("missing"));
+    EXPECT_FALSE(bitmaplessKnob->getBackground()->isLoaded());
 
     EXPECT_EQ(label->getText().getString(), "Fenrow");
     EXPECT_EQ(label->getFontColor(), CColor(0xf0, 0xe0, 0xd0, 0xff));
@@ -155,10 +158,16 @@ TEST_F(UIDescriptionTest, Bitmaps)
     EXPECT_EQ(frames->getNumFramesPerRow(), 1);
     EXPECT_EQ(dynamic_cast<CMultiFrameBitmap*>(description->getBitmap("knob-strip")), nullptr);
 
-    // Missing files and paths leading out of the resource folder give none.
-    EXPECT_EQ(description->getBitmap("missing"), nullptr);
-    EXPECT_EQ(description->getBitmap("escape"), nullptr);
-    EXPECT_EQ(description->getBitmap("absolute"), nullptr);
+    // Missing files and paths leading out of the resource folder give a
+    // bitmap without pixels (it draws nothing); an undeclared name none.
+    for (const char* unreadable : {"missing", "escape", "absolute"})
+    {
+        CBitmap* bitmap = description->getBitmap(unreadable);
+        ASSERT_NE(bitmap, nullptr) << unreadable;
+        EXPECT_FALSE(bitmap->isLoaded()) << unreadable;
+        EXPECT_EQ(bitmap->getSize(), CPoint(0, 0)) << unreadable;
+        EXPECT_STREQ(description->lookupBitmapName(bitmap), unreadable);
+    }
     EXPECT_EQ(description->getBitmap("not-declared"), nullptr);
     EXPECT_TRUE(description->hasBitmapName("missing"));
     std::list<const std::string*> names;
@@ -276,7 +285,9 @@ TEST_F(UIDescriptionTest, AttributeValuesReadBackThroughTheDescription)
         EXPECT_EQ(value, c.value) << c.name;
     }
     std::string value;
-    EXPECT_FALSE(factory->getAttributeValue(views[3], "bitmap", value, description.get()));
+    ASSERT_TRUE(factory->getAttributeValue(views[3], "bitmap", value, description.get()));
+    EXPECT_EQ(value, "missing"); // the entry is named even though its file is missing
+    EXPECT_FALSE(factory->getAttributeValue(views[4], "bitmap", value, description.get()));
     UIAttributes all;
     ASSERT_TRUE(factory->getAttributesForView(views[5], description.get(), all));
     EXPECT_EQ(*all.getAttributeValue("class"), "TestSwatch");

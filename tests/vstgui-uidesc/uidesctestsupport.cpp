@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 namespace FenrowTest
 {
@@ -23,7 +24,8 @@ void fill(cairo_t* cr, const VSTGUI::CColor& color, double x, double y, double w
     cairo_fill(cr);
 }
 
-void writePNG(const std::string& path, int width, int height, void (*paint)(cairo_t*))
+void writePNG(const std::string& path, int width, int height,
+              const std::function<void(cairo_t*)>& paint)
 {
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
     cairo_t* cr = cairo_create(surface);
@@ -75,6 +77,17 @@ ResourceFolder::~ResourceFolder()
         std::error_code ignored;
         std::filesystem::remove_all(folder, ignored);
     }
+}
+
+void ResourceFolder::writeFrames(const std::string& name, int width, int height,
+                                 const std::vector<VSTGUI::CColor>& colors) const
+{
+    writePNG(folder + "/" + name, width, height * static_cast<int>(colors.size()),
+             [&](cairo_t* cr)
+             {
+                 for (size_t i = 0; i < colors.size(); ++i)
+                     fill(cr, colors[i], 0, height * static_cast<double>(i), width, height);
+             });
 }
 
 void ResourceFolder::writeFile(const std::string& name, const std::string& content) const

@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace FenrowTest
 {
@@ -22,6 +23,10 @@ public:
 
     const std::string& path() const { return folder; }
     void writeFile(const std::string& name, const std::string& content) const;
+    // A PNG of width x height frames stacked from top to bottom, frame i
+    // filled with colors[i].
+    void writeFrames(const std::string& name, int width, int height,
+                     const std::vector<VSTGUI::CColor>& colors) const;
 
     // Colours of the drawn bitmaps.
     static constexpr VSTGUI::CColor kBackColor{0, 128, 128, 255};

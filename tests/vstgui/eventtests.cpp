@@ -222,7 +222,7 @@ TEST(EventDispatchTest, ModifierClicksGoToTheListenerFirst)
     EXPECT_EQ(listener.clicks, (std::vector<int32_t>{kRButton, kLButton | kShift}));
 }
 
-TEST(EventDispatchTest, ControlClickReachesTheControlUnlessTheResetCheckIsSet)
+TEST(EventDispatchTest, ControlClickResetsBeforeTheControlSeesItUnlessTheCheckSaysNo)
 {
     struct Listener : IControlListener
     {
@@ -237,28 +237,41 @@ TEST(EventDispatchTest, ControlClickReachesTheControlUnlessTheResetCheckIsSet)
     control->setValue(0.9f);
     f.frame->addView(control);
 
-    // by default the control handles its own Control-click
-    auto click = mouseDown({5, 5}, MouseButton::Left, 1, modifiers({ModifierKey::Control}));
-    EXPECT_TRUE(f.window->sendEvent(click));
-    ASSERT_EQ(control->calls.size(), 1u);
-    EXPECT_EQ(control->calls[0].buttons, kLButton | kControl);
-    EXPECT_FLOAT_EQ(control->getValue(), 0.9f);
-
-    // with the stock check, a Control-click resets before the control sees it
-    const auto saved = CControl::CheckDefaultValueEventFunc;
-    CControl::CheckDefaultValueEventFunc = CControl::checkDefaultValueOnModifierClick;
+    // the stock check: a left click with Control alone resets, and the
+    // control never sees the press
     auto reset = mouseDown({5, 5}, MouseButton::Left, 2, modifiers({ModifierKey::Control}));
     EXPECT_TRUE(f.window->sendEvent(reset));
+    EXPECT_TRUE(reset.ignoreFollowUpMoveAndUpEvents());
     EXPECT_FLOAT_EQ(control->getValue(), 0.25f);
     EXPECT_EQ(listener.log, (std::vector<std::string>{"begin", "value", "end"}));
-    EXPECT_EQ(control->calls.size(), 1u);
-    // other modifiers held too: the control gets the press
-    auto click2 = mouseDown({5, 5}, MouseButton::Left, 1,
-                            modifiers({ModifierKey::Control, ModifierKey::Shift}));
-    f.window->sendEvent(click2);
+    EXPECT_TRUE(control->calls.empty());
+    // at the default already: consumed, with no gesture
+    auto again = mouseDown({5, 5}, MouseButton::Left, 1, modifiers({ModifierKey::Control}));
+    EXPECT_TRUE(f.window->sendEvent(again));
+    EXPECT_EQ(listener.log.size(), 3u);
+    EXPECT_TRUE(control->calls.empty());
+
+    // other modifiers held too, or another button: the control gets the press
+    control->setValue(0.9f);
+    auto withShift = mouseDown({5, 5}, MouseButton::Left, 1,
+                               modifiers({ModifierKey::Control, ModifierKey::Shift}));
+    f.window->sendEvent(withShift);
+    auto right = mouseDown({5, 5}, MouseButton::Right, 1, modifiers({ModifierKey::Control}));
+    f.window->sendEvent(right);
     ASSERT_EQ(control->calls.size(), 2u);
-    EXPECT_EQ(control->calls[1].buttons, kLButton | kControl | kShift);
+    EXPECT_EQ(control->calls[0].buttons, kLButton | kControl | kShift);
+    EXPECT_EQ(control->calls[1].buttons, kRButton | kControl);
+    EXPECT_FLOAT_EQ(control->getValue(), 0.9f);
+
+    // a check that answers false hands every press to the control
+    const auto saved = CControl::CheckDefaultValueEventFunc;
+    CControl::CheckDefaultValueEventFunc = [](CControl*, MouseDownEvent&) { return false; };
+    auto click = mouseDown({5, 5}, MouseButton::Left, 1, modifiers({ModifierKey::Control}));
+    EXPECT_TRUE(f.window->sendEvent(click));
     CControl::CheckDefaultValueEventFunc = saved;
+    ASSERT_EQ(control->calls.size(), 3u);
+    EXPECT_EQ(control->calls[2].buttons, kLButton | kControl);
+    EXPECT_FLOAT_EQ(control->getValue(), 0.9f);
 }
 
 TEST(FocusTest, ClickTakesFocusAndKeysGoToFocusViewThenParents)
@@ -510,12 +523,13 @@ TEST(ViewTreeTest, CopiesLookupsAndTimers)
     container->addView(inner);
     container->addView(new CView(CRect(60, 60, 70, 70)));
 
-    // a plain view makes no copy; a container copies the children that do
+    // a container copies its children, each through its own newCopy
     auto copy = owned(static_cast<CViewContainer*>(container->newCopy()));
     ASSERT_TRUE(copy);
     EXPECT_EQ(copy->getViewSize(), CRect(10, 10, 110, 110));
     EXPECT_EQ(copy->getBackgroundColor(), CColor(1, 2, 3));
-    ASSERT_EQ(copy->getNbViews(), 1u);
+    ASSERT_EQ(copy->getNbViews(), 2u);
+    EXPECT_EQ(copy->getView(1)->getViewSize(), CRect(60, 60, 70, 70));
     auto innerCopy = copy->getView(0)->asViewContainer();
     ASSERT_TRUE(innerCopy);
     ASSERT_EQ(innerCopy->getNbViews(), 1u);

@@ -1,6 +1,7 @@
 // Off-screen renders probed at chosen pixels: backgrounds, clipping, alpha
 // blending, bitmaps, a multi-frame knob and a label, at zoom 1.0 and 0.5;
 // and what the draw context hands its device.
+#include "imagetestsupport.h"
 #include "testsupport.h"
 #include "vstgui/lib/cbitmap.h"
 #include "vstgui/lib/cdrawcontext.h"
@@ -8,12 +9,9 @@
 #include "vstgui/lib/controls/ctextlabel.h"
 #include "vstgui/lib/platform/common/recordingdrawdevice.h"
 #include "vstgui/lib/platform/linux/linuxfactory.h"
-#include <cairo.h>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 using namespace VSTGUI;
 using namespace FenrowTest;
@@ -60,65 +58,6 @@ public:
         setDirty(false);
     }
 };
-
-// A scratch resource folder for the test's bitmaps.
-struct ResourceFolder
-{
-    ResourceFolder()
-    {
-        path = fs::temp_directory_path() /
-               ("fenrow-vstgui-" + std::to_string(::getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::create_directories(path);
-        getPlatformFactory().asLinuxFactory()->setResourcePath(path.string());
-    }
-    ~ResourceFolder()
-    {
-        getPlatformFactory().asLinuxFactory()->setResourcePath("");
-        std::error_code ec;
-        fs::remove_all(path, ec);
-    }
-    fs::path path;
-};
-
-// Writes a PNG of frames width x height, laid out in columns x rows, frame
-// i filled with colors[i].
-void writeFramesPNG(const fs::path& file, int width, int height, int columns,
-                    const std::vector<CColor>& colors)
-{
-    const int rows = static_cast<int>((colors.size() + columns - 1) / columns);
-    auto surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width * columns, height * rows);
-    auto cr = cairo_create(surface);
-    for (size_t i = 0; i < colors.size(); ++i)
-    {
-        const auto& c = colors[i];
-        cairo_set_source_rgba(cr, c.normRed(), c.normGreen(), c.normBlue(), c.normAlpha());
-        cairo_rectangle(cr, static_cast<double>((i % columns) * width),
-                        static_cast<double>((i / columns) * height), width, height);
-        cairo_fill(cr);
-    }
-    cairo_destroy(cr);
-    ASSERT_EQ(cairo_surface_write_to_png(surface, file.c_str()), CAIRO_STATUS_SUCCESS);
-    cairo_surface_destroy(surface);
-}
-
-::testing::AssertionResult colorNear(const CColor& actual, const CColor& expected,
-                                     int tolerance = 2)
-{
-    auto near = [tolerance](int a, int b) { return std::abs(a - b) <= tolerance; };
-    if (near(actual.red, expected.red) && near(actual.green, expected.green) &&
-        near(actual.blue, expected.blue) && near(actual.alpha, expected.alpha))
-        return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure()
-           << "got (" << int(actual.red) << "," << int(actual.green) << "," << int(actual.blue)
-           << "," << int(actual.alpha) << ") expected (" << int(expected.red) << ","
-           << int(expected.green) << "," << int(expected.blue) << "," << int(expected.alpha) << ")";
-}
-
-const CColor kBlue(0, 0, 255);
-const CColor kGreen(0, 255, 0);
-const CColor kRed(255, 0, 0);
-const CColor kYellow(255, 255, 0);
 
 } // namespace
 

@@ -150,6 +150,8 @@ public:
         }
     }
 
+    CLASS_METHODS(ProbeView, CControl)
+
 private:
     void report(ProbeCode code)
     {

@@ -74,18 +74,31 @@ PlatformBitmapPtr CBitmap::getPlatformBitmap() const
 
 void CBitmap::setPlatformBitmap(const PlatformBitmapPtr& bitmap)
 {
-    bitmaps.clear();
-    if (bitmap)
+    // replaces the first representation; the others stay
+    if (!bitmap)
+        bitmaps.clear();
+    else if (bitmaps.empty())
         bitmaps.push_back(bitmap);
+    else
+        bitmaps.front() = bitmap;
 }
 
 bool CBitmap::addBitmap(const PlatformBitmapPtr& platformBitmap)
 {
-    if (!platformBitmap)
+    if (!platformBitmap || bitmaps.empty())
+        return false;
+    const double scaleFactor = platformBitmap->getScaleFactor();
+    if (!std::isfinite(scaleFactor) || scaleFactor <= 0.)
+        return false;
+    // a representation shows the same picture: its size in points must match
+    auto size = platformBitmap->getSize();
+    size.x /= scaleFactor;
+    size.y /= scaleFactor;
+    if (size != getSize())
         return false;
     for (const auto& bitmap : bitmaps)
     {
-        if (bitmap->getScaleFactor() == platformBitmap->getScaleFactor())
+        if (bitmap == platformBitmap || bitmap->getScaleFactor() == scaleFactor)
             return false;
     }
     bitmaps.push_back(platformBitmap);
@@ -94,14 +107,18 @@ bool CBitmap::addBitmap(const PlatformBitmapPtr& platformBitmap)
 
 PlatformBitmapPtr CBitmap::getBestPlatformBitmapForScaleFactor(double scaleFactor) const
 {
+    // the nearest scale; between two equally near, the larger one (sharper)
     PlatformBitmapPtr best;
+    double bestDistance = 0.;
     for (const auto& bitmap : bitmaps)
     {
-        if (!best)
+        const double distance = std::abs(bitmap->getScaleFactor() - scaleFactor);
+        if (!best || distance < bestDistance ||
+            (distance == bestDistance && bitmap->getScaleFactor() > best->getScaleFactor()))
+        {
             best = bitmap;
-        else if (std::abs(bitmap->getScaleFactor() - scaleFactor) <
-                 std::abs(best->getScaleFactor() - scaleFactor))
-            best = bitmap;
+            bestDistance = distance;
+        }
     }
     return best;
 }

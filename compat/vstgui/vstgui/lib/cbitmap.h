@@ -1,5 +1,7 @@
 // Bitmaps: a PNG loaded by name from the resource folder, or an empty image
-// when it cannot be read; and images holding several frames.
+// when it cannot be read; and images holding several frames. A bitmap may
+// hold the same picture at several scale factors (a 2x one for HiDPI); its
+// size is in points, the first representation's pixels over its scale.
 #pragma once
 
 #include "cpoint.h"
@@ -38,10 +40,15 @@ public:
 
     const CResourceDescription& getResourceDescription() const { return resourceDesc; }
 
+    /** the first representation */
     PlatformBitmapPtr getPlatformBitmap() const;
+    /** replaces the first representation (null removes them all) */
     void setPlatformBitmap(const PlatformBitmapPtr& bitmap);
 
+    /** adds a representation at another scale factor; false when the bitmap
+     *  has none yet, the scale is taken or its size in points differs */
     bool addBitmap(const PlatformBitmapPtr& platformBitmap);
+    /** the representation whose scale is nearest, the larger on a tie */
     PlatformBitmapPtr getBestPlatformBitmapForScaleFactor(double scaleFactor) const;
 
     const_iterator begin() const { return bitmaps.begin(); }

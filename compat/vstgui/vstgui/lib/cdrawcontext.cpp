@@ -12,16 +12,19 @@ CDrawContext::CDrawContext(IDrawDevice& device, const CRect& surfaceRect, double
     currentState.font = kSystemFont;
     currentState.clipRect = surfaceRect;
     currentState.drawMode = kAliasing;
-    if (this->scaleFactor != 1.)
-        currentState.transform.scale(this->scaleFactor, this->scaleFactor);
 }
 
 CDrawContext::~CDrawContext() noexcept = default;
 
+CGraphicsTransform CDrawContext::deviceTransform() const
+{
+    return CGraphicsTransform().scale(scaleFactor, scaleFactor) * currentState.transform;
+}
+
 DrawDeviceState CDrawContext::deviceState() const
 {
     DrawDeviceState state;
-    state.transform = currentState.transform;
+    state.transform = deviceTransform();
     state.clip = currentState.clipRect;
     state.globalAlpha = currentState.globalAlpha;
     state.antiAliasing = currentState.drawMode.modeIgnoringIntegralMode() == kAntiAliasing;
@@ -65,7 +68,14 @@ void CDrawContext::drawBitmap(CBitmap* bitmap, const CRect& dest, const CPoint& 
 {
     if (!bitmap)
         return;
-    auto platformBitmap = bitmap->getBestPlatformBitmapForScaleFactor(scaleFactor);
+    // The representation is chosen for the pixels it lands on: the context's
+    // scale factor times the transformation's scale, when that scales both
+    // axes alike (zoomed frames); a distorting one leaves the scale factor.
+    double pixelsPerPoint = scaleFactor;
+    const auto& t = currentState.transform;
+    if (t.m11 == t.m22 && t.m12 == 0. && t.m21 == 0.)
+        pixelsPerPoint *= std::abs(t.m11);
+    auto platformBitmap = bitmap->getBestPlatformBitmapForScaleFactor(pixelsPerPoint);
     if (!platformBitmap)
         return;
     // the bitmap's pixel at offset lands on the destination's top-left corner
@@ -106,7 +116,7 @@ void CDrawContext::setDrawMode(CDrawMode mode)
 void CDrawContext::setClipRect(const CRect& clip)
 {
     CRect absolute(clip);
-    currentState.transform.transform(absolute);
+    deviceTransform().transform(absolute);
     absolute.bound(surfaceRect);
     currentState.clipRect = absolute;
 }
@@ -114,7 +124,7 @@ void CDrawContext::setClipRect(const CRect& clip)
 CRect& CDrawContext::getClipRect(CRect& clip) const
 {
     clip = currentState.clipRect;
-    currentState.transform.inverse().transform(clip);
+    deviceTransform().inverse().transform(clip);
     return clip;
 }
 

@@ -23,7 +23,8 @@ using PointList = std::vector<CPoint>;
 class CDrawContext : public AtomicReferenceCounted
 {
 public:
-    /** a context drawing on device into the surface rectangle (device pixels) */
+    /** a context drawing on device into the surface rectangle (device pixels);
+     *  scaleFactor is the device's pixels per point */
     CDrawContext(IDrawDevice& device, const CRect& surfaceRect, double scaleFactor = 1.);
     ~CDrawContext() noexcept override;
 
@@ -81,6 +82,8 @@ public:
 
     double getScaleFactor() const { return scaleFactor; }
     const CRect& getSurfaceRect() const { return surfaceRect; }
+    /** the views' transformations (the frame's zoom among them), without the
+     *  scale factor */
     const CGraphicsTransform& getCurrentTransform() const { return currentState.transform; }
     /** the clip rectangle in device pixels */
     const CRect& getAbsoluteClipRect() const { return currentState.clipRect; }
@@ -114,6 +117,8 @@ private:
         float globalAlpha{1.f};
     };
 
+    /** the current coordinates to device pixels */
+    CGraphicsTransform deviceTransform() const;
     DrawDeviceState deviceState() const;
     DrawDevicePaint paint() const;
     void pushTransform(const CGraphicsTransform& t);

@@ -144,7 +144,7 @@ public:
     void invalid() override;
     void setViewSize(const CRect& rect, bool invalid = true) override;
     bool attached(CView* parent) override;
-    CView* newCopy() const override { return nullptr; }
+    CLASS_METHODS_NOCOPY(CFrame, CViewContainer)
 
     // IPlatformWindowListener
     bool platformOnEvent(Event& event) override;

@@ -120,12 +120,12 @@ public:
     void registerViewEventListener(IViewEventListener* listener);
     void unregisterViewEventListener(IViewEventListener* listener);
 
-    virtual CView* newCopy() const { return nullptr; }
     virtual CViewContainer* asViewContainer() { return nullptr; }
     virtual const CViewContainer* asViewContainer() const { return nullptr; }
 
     void beforeDelete() override;
 
+    CLASS_METHODS(CView, CBaseObject)
 protected:
     ~CView() noexcept override;
 
@@ -148,14 +148,5 @@ private:
     bool wantsFocusFlag{false};
     bool transparent{false};
 };
-
-// Copy helpers as the library spells them in view classes.
-#define CLASS_METHODS(name, parent)                                                                \
-    CView* newCopy() const override                                                                \
-    {                                                                                              \
-        return new name(*this);                                                                    \
-    }
-#define CLASS_METHODS_NOCOPY(name, parent)
-#define CLASS_METHODS_VIRTUAL(name, parent)
 
 } // namespace VSTGUI

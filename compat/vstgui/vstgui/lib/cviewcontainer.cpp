@@ -17,8 +17,11 @@ CViewContainer::CViewContainer(const CViewContainer& v)
 {
     for (const auto& child : v.children)
     {
-        if (auto copy = child->newCopy())
-            addView(copy);
+        auto copy = child->newCopy();
+        if (auto view = dynamic_cast<CView*>(copy))
+            addView(view);
+        else if (copy)
+            copy->forget();
     }
 }
 

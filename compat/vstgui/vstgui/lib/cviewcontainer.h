@@ -118,7 +118,7 @@ public:
     CPoint& localToFrame(CPoint& point) const override;
     CViewContainer* asViewContainer() override { return this; }
     const CViewContainer* asViewContainer() const override { return this; }
-    CView* newCopy() const override { return new CViewContainer(*this); }
+    CLASS_METHODS(CViewContainer, CView)
 
     /** the child that took the last press and gets its moves and release */
     CView* getMouseDownView() const { return mouseDownView; }

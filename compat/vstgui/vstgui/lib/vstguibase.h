@@ -14,6 +14,21 @@
 
 #define vstgui_assert(x, ...) assert(x)
 
+// Copy helpers as the library spells them in view classes: a class with
+// CLASS_METHODS copies itself, one with CLASS_METHODS_NOCOPY cannot be copied,
+// and CLASS_METHODS_VIRTUAL leaves the copy to every concrete subclass.
+#define CLASS_METHODS(name, parent)                                                                \
+    CBaseObject* newCopy() const override                                                          \
+    {                                                                                              \
+        return new name(*this);                                                                    \
+    }
+#define CLASS_METHODS_NOCOPY(name, parent)                                                         \
+    CBaseObject* newCopy() const override                                                          \
+    {                                                                                              \
+        return nullptr;                                                                            \
+    }
+#define CLASS_METHODS_VIRTUAL(name, parent) CBaseObject* newCopy() const override = 0;
+
 namespace VSTGUI
 {
 
@@ -94,6 +109,9 @@ public:
     {
         return kMessageUnknown;
     }
+
+    /** a new object copied from this one (owned by the caller), or null */
+    virtual CBaseObject* newCopy() const { return nullptr; }
 };
 
 //------------------------------------------------------------------------

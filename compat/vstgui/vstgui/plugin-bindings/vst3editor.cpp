@@ -1,6 +1,7 @@
 #include "vst3editor.h"
 
 #include "../lib/controls/coptionmenu.h"
+#include "../lib/controls/cparamdisplay.h"
 #include "../lib/controls/ctextlabel.h"
 #include "../lib/cviewcontainer.h"
 #include "../lib/events.h"
@@ -44,6 +45,8 @@ public:
 
     ~ParameterChangeListener() override
     {
+        for (const auto& control : controls)
+            stopShowingParameterText(control.get());
         if (parameter)
         {
             parameter->removeDependent(this);
@@ -56,7 +59,10 @@ public:
     void addControl(CControl* control)
     {
         if (!containsControl(control))
+        {
             controls.emplace_back(control);
+            showParameterText(control);
+        }
         if (parameter)
             updateControlValue(editController->getParamNormalized(getParameterID()));
         else
@@ -65,6 +71,9 @@ public:
 
     void removeControl(CControl* control)
     {
+        if (!containsControl(control))
+            return;
+        stopShowingParameterText(control);
         controls.remove_if([control](const SharedPointer<CControl>& c)
                            { return c.get() == control; });
     }
@@ -124,6 +133,42 @@ public:
     OBJ_METHODS(ParameterChangeListener, Steinberg::FObject)
 
 private:
+    /** a parameter display shows the parameter's own text for its value, as
+        the controller formats it ("+6 dB", a list entry), not the number */
+    void showParameterText(CControl* control)
+    {
+        auto* display = dynamic_cast<CParamDisplay*>(control);
+        if (!display || !parameter)
+            return;
+        display->setValueToStringFunction2([this](float value, std::string& result, CParamDisplay*)
+                                           { return convertValueToString(value, result); });
+    }
+
+    /** the display may outlive the binding: it no longer asks this listener */
+    void stopShowingParameterText(CControl* control)
+    {
+        if (auto* display = dynamic_cast<CParamDisplay*>(control); display && parameter)
+            display->setValueToStringFunction2(nullptr);
+    }
+
+    bool convertValueToString(float value, std::string& result) const
+    {
+        if (!parameter)
+            return false;
+        const auto id = getParameterID();
+        // stepped parameters' controls hold plain values
+        Steinberg::Vst::ParamValue normalized = value;
+        if (parameter->getInfo().stepCount)
+            normalized = editController->plainParamToNormalized(id, value);
+        Steinberg::Vst::String128 utf16{};
+        if (editController->getParamStringByValue(id, normalized, utf16) != Steinberg::kResultTrue)
+            return false;
+        Steinberg::String text(utf16);
+        text.toMultiByte(Steinberg::kCP_Utf8);
+        result = text.text8() ? text.text8() : "";
+        return true;
+    }
+
     void updateControlValue(Steinberg::Vst::ParamValue value)
     {
         updating = true;

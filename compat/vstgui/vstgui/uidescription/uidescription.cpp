@@ -6,6 +6,7 @@
 #include "../lib/cview.h"
 #include "../lib/cviewcontainer.h"
 #include "detail/resourcefile.h"
+#include "detail/scalefactorutils.h"
 #include "icontroller.h"
 #include "uiattributes.h"
 #include "uiviewfactory.h"
@@ -14,6 +15,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <vector>
 
 namespace VSTGUI
@@ -34,6 +36,7 @@ struct Node
     // What a bitmap or font entry made, kept while the description lives.
     SharedPointer<CBitmap> bitmap;
     bool bitmapTried{false};
+    bool scaledBitmapsAdded{false};
     SharedPointer<CFontDesc> font;
 
     const std::string* attribute(const char* name) const
@@ -229,6 +232,8 @@ struct UIDescription::Impl
     SharedPointer<UIViewFactory> ownFactory;
     mutable IController* controller{nullptr};
     std::unique_ptr<Node> root;
+    mutable std::multimap<std::string, Node*> scaledEntriesByBase;
+    mutable bool scaledEntriesIndexed{false};
 
     const Node* section(const char* element) const
     {
@@ -266,6 +271,74 @@ struct UIDescription::Impl
                 return child.get();
         }
         return nullptr;
+    }
+
+    // The entry's bitmap, read on first use.
+    CBitmap* bitmapOf(Node& node) const
+    {
+        if (!node.bitmapTried)
+        {
+            node.bitmapTried = true;
+            node.bitmap = Detail::loadResourceBitmap(*node.attributes, isSafeResourceName);
+        }
+        return node.bitmap.get();
+    }
+
+    // Entries named "<name>#<N>x" (or "_<N>x") lend their pixels to the entry
+    // <name> as its representations, each at the scale its file name gives.
+    void addScaledBitmaps(Node& node, const std::string& name) const
+    {
+        node.scaledBitmapsAdded = true;
+        CBitmap* bitmap = node.bitmap.get();
+        const std::string* path = node.attribute("path");
+        double scale = 1.;
+        const bool decoded = path && Detail::decodeScaleFactorFromName(*path, scale);
+        // an entry whose file is of another scale is a representation itself
+        if (!bitmap || (decoded && scale != 1.))
+            return;
+        const std::string baseName = decoded ? Detail::removeScaleFactorFromName(name) : name;
+        const auto range = scaledEntries().equal_range(baseName);
+        for (auto it = range.first; it != range.second; ++it)
+        {
+            Node& scaled = *it->second;
+            if (&scaled == &node)
+                continue;
+            scaled.scaledBitmapsAdded = true;
+            if (CBitmap* scaledBitmap = bitmapOf(scaled))
+            {
+                if (auto platformBitmap = scaledBitmap->getPlatformBitmap())
+                    bitmap->addBitmap(platformBitmap);
+            }
+        }
+    }
+
+    // The bitmap entries with a scale suffix by the name without it, made
+    // once, so a description of many bitmaps is not searched for each.
+    const std::multimap<std::string, Node*>& scaledEntries() const
+    {
+        if (!scaledEntriesIndexed)
+        {
+            scaledEntriesIndexed = true;
+            if (const Node* list = section("bitmaps"))
+            {
+                for (const auto& child : list->children)
+                {
+                    const std::string* name = child->attribute("name");
+                    if (child->element != "bitmap" || name == nullptr)
+                        continue;
+                    auto baseName = Detail::removeScaleFactorFromName(*name);
+                    if (!baseName.empty())
+                        scaledEntriesByBase.emplace(std::move(baseName), child.get());
+                }
+            }
+        }
+        return scaledEntriesByBase;
+    }
+
+    void forgetScaledEntries()
+    {
+        scaledEntriesByBase.clear();
+        scaledEntriesIndexed = false;
     }
 
     void collectNames(const char* sectionName, const char* element,
@@ -314,6 +387,7 @@ UIDescription::~UIDescription() noexcept = default;
 
 bool UIDescription::parse()
 {
+    impl->forgetScaledEntries();
     impl->root.reset();
     std::vector<char> text;
     bool read = false;
@@ -436,12 +510,10 @@ CBitmap* UIDescription::getBitmap(UTF8StringPtr name) const
     Node* node = impl->entry("bitmaps", "bitmap", name);
     if (node == nullptr)
         return nullptr;
-    if (!node->bitmapTried)
-    {
-        node->bitmapTried = true;
-        node->bitmap = Detail::loadResourceBitmap(*node->attributes, isSafeResourceName);
-    }
-    return node->bitmap.get();
+    CBitmap* bitmap = impl->bitmapOf(*node);
+    if (bitmap && !node->scaledBitmapsAdded)
+        impl->addScaledBitmaps(*node, name);
+    return bitmap;
 }
 
 CFontRef UIDescription::getFont(UTF8StringPtr name) const

@@ -9,7 +9,8 @@ namespace VSTGUI
 int32_t CControl::kZoomModifier = kShift;
 int32_t CControl::kDefaultValueModifier = kControl;
 
-CControl::CheckDefaultValueEventFuncT CControl::CheckDefaultValueEventFunc;
+CControl::CheckDefaultValueEventFuncT CControl::CheckDefaultValueEventFunc =
+    CControl::checkDefaultValueOnModifierClick;
 
 bool CControl::checkDefaultValueOnModifierClick(CControl*, MouseDownEvent& event)
 {
@@ -49,9 +50,8 @@ CControl::CControl(const CRect& size, IControlListener* listener, int32_t tag, C
 }
 
 CControl::CControl(const CControl& c)
-    : CView(c), listener(c.listener), value(c.value), oldValue(c.oldValue),
-      defaultValue(c.defaultValue), vmin(c.vmin), vmax(c.vmax), wheelInc(c.wheelInc), editing(0),
-      tag(c.tag)
+    : CView(c), listener(c.listener), tag(c.tag), value(c.value), oldValue(c.oldValue),
+      defaultValue(c.defaultValue), vmin(c.vmin), vmax(c.vmax), wheelInc(c.wheelInc), editing(0)
 {
     registerViewEventListener(&defaultValueHandler);
 }

@@ -74,18 +74,22 @@ public:
     /** decides whether a press resets the control to its default value */
     using CheckDefaultValueEventFuncT = std::function<bool(CControl*, MouseDownEvent&)>;
     using CheckDefaultValueFuncT = std::function<bool(CControl*, CButtonState)>;
-    /** decides whether a press resets the control to its default value before
-     *  the control sees it. Empty by default: the controls of this system
-     *  handle their modifier clicks themselves (a Control-click on a switch
-     *  selects, on a stepped knob it resets through the knob's own gesture).
-     *  Set it (for example to checkDefaultValueOnModifierClick) for the
-     *  stock behaviour of resetting every control on a Control-click. */
+    /** decides whether a press resets the control to its default value. It
+     *  runs from a view event listener before the control's own mouse
+     *  handlers; a press it answers true for sets the default (when the value
+     *  differs) in one edit gesture and is consumed. By default a left click
+     *  with exactly kDefaultValueModifier held (checkDefaultValueOnModifierClick). */
     static CheckDefaultValueEventFuncT CheckDefaultValueEventFunc;
     /** a left click with exactly kDefaultValueModifier held */
     static bool checkDefaultValueOnModifierClick(CControl* control, MouseDownEvent& event);
 
+    CLASS_METHODS_VIRTUAL(CControl, CView)
 protected:
     ~CControl() noexcept override;
+
+    IControlListener* listener;
+    int32_t tag;
+    float value{0.f};
 
 private:
     struct DefaultValueHandler : ViewEventListenerAdapter
@@ -93,17 +97,14 @@ private:
         void viewOnEvent(CView* view, Event& event) override;
     };
 
-    IControlListener* listener;
     std::vector<IControlListener*> subListeners;
     DefaultValueHandler defaultValueHandler;
-    float value{0.f};
     float oldValue{1.f};
     float defaultValue{0.5f};
     float vmin{0.f};
     float vmax{1.f};
     float wheelInc{0.1f};
     int32_t editing{0};
-    int32_t tag;
 };
 
 /** Helper for controls whose wheel edits the value. */

@@ -239,7 +239,7 @@ public:
     void draw(CDrawContext* pContext) override;
     CMouseEventResult onMouseDown(CPoint& where, const CButtonState& buttons) override;
 
-    CView* newCopy() const override { return new COptionMenu(*this); }
+    CLASS_METHODS(COptionMenu, CParamDisplay)
 
     /** Called with the platform's answer to a popup: the menu (this one or a submenu)
         holding the chosen entry and the entry's index in it, or null/-1 when nothing was

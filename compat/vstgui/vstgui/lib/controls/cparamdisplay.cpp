@@ -78,6 +78,24 @@ void CParamDisplay::setStyle(int32_t val)
     drawStyleChanged();
 }
 
+void CParamDisplay::setValueToStringFunction(const ValueToStringFunction& func)
+{
+    if (!func)
+    {
+        valueToStringFunction = nullptr;
+        return;
+    }
+    valueToStringFunction = [func](float value, std::string& result, CParamDisplay* display)
+    {
+        char text[256] = {};
+        if (!func(value, text, display))
+            return false;
+        text[255] = 0; // whatever the function wrote, the text ends in the buffer
+        result = text;
+        return true;
+    };
+}
+
 void CParamDisplay::setValueToStringFunction2(const ValueToStringFunction2& func)
 {
     valueToStringFunction = func;

@@ -56,6 +56,10 @@ public:
     virtual void setPrecision(uint8_t precision) { valuePrecision = precision; }
     uint8_t getPrecision() const { return valuePrecision; }
 
+    /** makes the text shown for a value; false leaves the number shown */
+    using ValueToStringFunction =
+        std::function<bool(float value, char utf8String[256], CParamDisplay* display)>;
+    void setValueToStringFunction(const ValueToStringFunction& valueToStringFunc);
     using ValueToStringFunction2 =
         std::function<bool(float value, std::string& result, CParamDisplay* display)>;
     void setValueToStringFunction2(const ValueToStringFunction2& valueToStringFunc);

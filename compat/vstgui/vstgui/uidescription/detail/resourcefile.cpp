@@ -3,6 +3,7 @@
 #include "../../lib/cbitmap.h"
 #include "../../lib/platform/platformfactory.h"
 #include "../uiattributes.h"
+#include "scalefactorutils.h"
 
 #if defined(_WIN32)
 #include "../../lib/platform/win32/win32factory.h"
@@ -164,6 +165,15 @@ bool readFrameCount(const UIAttributes& attributes, const char* name, uint16_t& 
     return true;
 }
 
+// As in the library, an entry whose file cannot be read (or is refused) still
+// has a bitmap: one without pixels, which draws nothing.
+template <typename Bitmap> SharedPointer<CBitmap> makeBitmap(const std::string& path, bool readable)
+{
+    if (!readable)
+        return makeOwned<Bitmap>(PlatformBitmapPtr());
+    return makeOwned<Bitmap>(CResourceDescription(path.c_str()));
+}
+
 } // namespace
 
 bool readResourceFile(const std::string& name, size_t maxSize, std::vector<char>& text)
@@ -178,30 +188,30 @@ SharedPointer<CBitmap> loadResourceBitmap(const UIAttributes& attributes,
                                           const std::function<bool(const std::string&)>& pathIsSafe)
 {
     const std::string* path = attributes.getAttributeValue("path");
-    if (path == nullptr || !pathIsSafe(*path))
+    if (path == nullptr)
         return nullptr;
-    const CResourceDescription resource(path->c_str());
     CMultiFrameBitmapDescription frames;
     CPoint frameSize;
     // The library spells the row attribute this way in its files.
     const bool multiFrame = readFrameCount(attributes, "multiframe-num-frames", frames.numFrames) &&
                             attributes.getPointAttribute("multiframe-size", frameSize) &&
                             frameSize.x > 0. && frameSize.y > 0.;
-    SharedPointer<CBitmap> bitmap;
+    const bool readable = pathIsSafe(*path);
+    auto bitmap = multiFrame ? makeBitmap<CMultiFrameBitmap>(*path, readable)
+                             : makeBitmap<CBitmap>(*path, readable);
+    // "knob#2x.png" holds the picture's pixels at scale 2
+    double scaleFactor = 1.;
+    auto platformBitmap = bitmap->getPlatformBitmap();
+    if (platformBitmap && platformBitmap->getScaleFactor() == 1. &&
+        decodeScaleFactorFromName(*path, scaleFactor))
+        platformBitmap->setScaleFactor(scaleFactor);
     if (multiFrame)
     {
+        // frame sizes are in points: set once the scale is known
         frames.frameSize = frameSize;
         readFrameCount(attributes, "mulitframe-frames-per-row", frames.framesPerRow);
-        auto multi = makeOwned<CMultiFrameBitmap>(resource);
-        multi->setMultiFrameDesc(frames);
-        bitmap = multi;
+        static_cast<CMultiFrameBitmap*>(bitmap.get())->setMultiFrameDesc(frames);
     }
-    else
-    {
-        bitmap = makeOwned<CBitmap>(resource);
-    }
-    if (!bitmap->isLoaded())
-        return nullptr;
     return bitmap;
 }
 

@@ -20,8 +20,9 @@ namespace Detail
 // maxSize bytes.
 bool readResourceFile(const std::string& name, size_t maxSize, std::vector<char>& text);
 
-// The bitmap a "bitmap" entry describes (its "path" and multi-frame layout),
-// or null when the path is refused or the image cannot be read.
+// The bitmap a "bitmap" entry describes (its "path", the scale its file name
+// gives, and its multi-frame layout): null without a path, one without
+// pixels when the path is refused or the image cannot be read.
 SharedPointer<CBitmap>
 loadResourceBitmap(const UIAttributes& attributes,
                    const std::function<bool(const std::string&)>& pathIsSafe);

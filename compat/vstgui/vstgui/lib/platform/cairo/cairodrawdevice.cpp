@@ -216,18 +216,45 @@ void DrawDevice::drawBitmap(const DrawDeviceState& state, IPlatformBitmap& bitma
                             const CRect& sourceRect, const CRect& destRect, float alpha)
 {
     auto cairoBitmap = dynamic_cast<Bitmap*>(&bitmap);
-    if (!cairoBitmap || !isFinite(destRect) || !isFinite(sourceRect) || !begin(state))
+    if (!cairoBitmap || !isFinite(destRect) || !isFinite(sourceRect))
         return;
+    CRect source(sourceRect);
+    source.normalize();
     CRect dest(destRect);
     dest.normalize();
-    cairo_rectangle(cr, dest.left, dest.top, dest.getWidth(), dest.getHeight());
+    if (source.isEmpty() || dest.isEmpty())
+        return;
+    // Bitmap pixel p lands on dest.topLeft + (p - source.topLeft) * scale;
+    // only the part of the source inside the image is drawn.
+    const CPoint scale(dest.getWidth() / source.getWidth(), dest.getHeight() / source.getHeight());
+    const auto toDest = [&](const CRect& r)
+    {
+        return CRect(dest.left + (r.left - source.left) * scale.x,
+                     dest.top + (r.top - source.top) * scale.y,
+                     dest.left + (r.right - source.left) * scale.x,
+                     dest.top + (r.bottom - source.top) * scale.y);
+    };
+    CRect inside(source);
+    inside.bound(CRect(CPoint(0., 0.), bitmap.getSize()));
+    if (inside.isEmpty() || !begin(state))
+        return;
+    // The whole pixels of that part as a surface of their own, padded at the
+    // edges, so a scaled frame of a filmstrip never blends in its neighbours.
+    const CRect pixels(std::floor(inside.left), std::floor(inside.top), std::ceil(inside.right),
+                       std::ceil(inside.bottom));
+    auto part = cairo_surface_create_for_rectangle(
+        cairoBitmap->getSurface(), pixels.left, pixels.top, pixels.getWidth(), pixels.getHeight());
+    const CRect visible = toDest(inside);
+    cairo_rectangle(cr, visible.left, visible.top, visible.getWidth(), visible.getHeight());
     cairo_clip(cr);
-    const double scale = bitmap.getScaleFactor() > 0. ? bitmap.getScaleFactor() : 1.;
-    cairo_translate(cr, dest.left - sourceRect.left, dest.top - sourceRect.top);
-    cairo_scale(cr, 1. / scale, 1. / scale);
-    cairo_set_source_surface(cr, cairoBitmap->getSurface(), 0., 0.);
+    const CRect partDest = toDest(pixels);
+    cairo_translate(cr, partDest.left, partDest.top);
+    cairo_scale(cr, scale.x, scale.y);
+    cairo_set_source_surface(cr, part, 0., 0.);
+    cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
     cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
     cairo_paint_with_alpha(cr, static_cast<double>(alpha) * state.globalAlpha);
+    cairo_surface_destroy(part);
     end();
 }
 

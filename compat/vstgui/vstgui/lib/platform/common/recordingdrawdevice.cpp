@@ -40,13 +40,15 @@ void RecordingDrawDevice::drawLine(const DrawDeviceState& state, const CPoint& s
     records.push_back(r);
 }
 
-void RecordingDrawDevice::drawBitmap(const DrawDeviceState& state, IPlatformBitmap& /*bitmap*/,
+void RecordingDrawDevice::drawBitmap(const DrawDeviceState& state, IPlatformBitmap& bitmap,
                                      const CRect& sourceRect, const CRect& destRect, float alpha)
 {
     Record r;
     r.op = Op::Bitmap;
     r.state = state;
     r.rect = destRect;
+    r.bitmap = &bitmap;
+    r.bitmapScaleFactor = bitmap.getScaleFactor();
     r.sourceRect = sourceRect;
     r.alpha = alpha;
     records.push_back(r);

@@ -4,6 +4,7 @@
 
 #include "../../cfont.h"
 #include "../idrawdevice.h"
+#include "../iplatformbitmap.h"
 #include <string>
 #include <vector>
 
@@ -33,7 +34,10 @@ public:
         CPoint end;
         CDrawStyle style{kDrawStroked};
         DrawDevicePaint paint;
-        /** the bitmap part drawn (pixels) */
+        /** the bitmap representation drawn, its scale factor, and the part of
+         *  it drawn (its pixels) */
+        PlatformBitmapPtr bitmap;
+        double bitmapScaleFactor{0.};
         CRect sourceRect;
         float alpha{1.f};
         std::string text;
