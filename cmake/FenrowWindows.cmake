@@ -49,7 +49,7 @@ if(NOT EXISTS "${FENROW_NATIVE_BUILD_DIR}/CMakeCache.txt")
   endif()
 endif()
 # Only what the Windows build takes from it; nothing when it is up to date.
-add_custom_target(fenrow_native
+add_custom_target(fenrow_native ALL
   COMMAND ${CMAKE_COMMAND} --build "${FENROW_NATIVE_BUILD_DIR}"
     --target FenrowCompressor fenrow-rawrender
   COMMENT "Building the native bundle and fenrow-rawrender"

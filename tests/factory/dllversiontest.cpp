@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "fenrowcompids.h"
+#include "versionstrings.h"
 
 namespace
 {
@@ -75,16 +76,7 @@ TEST_F(DllVersion, OneStringTableInLanguage0400AndCodePage1252)
     EXPECT_EQ(translations[0], 0x0400);
     EXPECT_EQ(translations[1], 1252);
 
-    const std::map<std::string, std::string> expected = {
-        {"FileVersion", "1.2.0.0"},
-        {"ProductVersion", "1.2.0.0"},
-        {"OriginalFilename", "FenrowCompressor.vst3"},
-        {"FileDescription", "FenrowCompressor VST3"},
-        {"InternalName", "FenrowCompressor VST3"},
-        {"ProductName", "FenrowCompressor VST3"},
-        {"CompanyName", "FENROW VST"},
-        {"LegalTrademarks", "VST is a trademark of Steinberg Media Technologies GmbH"},
-    };
+    const auto& expected = expectedVersionStrings();
     for (const auto& [key, value] : expected)
     {
         const auto* text = static_cast<const wchar_t*>(

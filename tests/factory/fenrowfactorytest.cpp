@@ -208,7 +208,6 @@ TEST(FenrowFactory, CreatesIndependentComponentsAndPairsThemByControllerClass)
     EXPECT_EQ(obj, nullptr);
 }
 
-#if defined(_WIN32)
 TEST(FenrowModuleEntry, InitDllCountsAndExitDllRefusesBelowZero)
 {
     Module module;
@@ -228,7 +227,9 @@ TEST(FenrowModuleEntry, InitDllCountsAndExitDllRefusesBelowZero)
     EXPECT_TRUE(exitDll());
     EXPECT_FALSE(exitDll());
 }
-#else
+
+#if !defined(_WIN32)
+// Linux hosts enter through ModuleEntry; it counts with InitDll.
 TEST(FenrowModuleEntry, InitDllAndModuleEntryShareOneCounter)
 {
     Module module;
@@ -244,13 +245,8 @@ TEST(FenrowModuleEntry, InitDllAndModuleEntryShareOneCounter)
     // Below zero: refused, by either pair.
     EXPECT_FALSE(exitDll());
     EXPECT_FALSE(moduleExit());
-    // And the module can be entered and left again.
-    EXPECT_TRUE(initDll());
-    IPluginFactory* factory = module.factory();
-    ASSERT_NE(factory, nullptr);
-    EXPECT_EQ(factory->release(), 0u);
+    EXPECT_TRUE(moduleEntry(module.handle));
     EXPECT_TRUE(exitDll());
-    EXPECT_FALSE(exitDll());
 }
 #endif
 

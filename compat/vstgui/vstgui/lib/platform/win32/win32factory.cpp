@@ -1,42 +1,16 @@
 #include "win32factory.h"
 
 #include "../../cresourcedescription.h"
+#include "../common/resourcebitmap.h"
 #include "comptr.h"
 #include "direct2d/d2dbitmap.h"
 
 #include <windows.h>
 #include <wincodec.h>
 
-#include <cmath>
-#include <cstdio>
 
 namespace VSTGUI
 {
-namespace
-{
-
-// A resource name must stay inside the resource folder: no drive, no root,
-// no ".." component (either separator counts), no empty name.
-bool isSafeResourceName(const std::string& name)
-{
-    if (name.empty() || name.front() == '/' || name.front() == '\\' ||
-        name.find_first_of(std::string(":\0", 2)) != std::string::npos)
-        return false;
-    size_t start = 0;
-    while (start <= name.size())
-    {
-        auto end = name.find_first_of("/\\", start);
-        if (end == std::string::npos)
-            end = name.size();
-        if (end - start == 2 && name.compare(start, 2, "..") == 0)
-            return false;
-        start = end + 1;
-    }
-    return true;
-}
-
-} // namespace
-
 struct Win32Factory::Impl
 {
     HINSTANCE instance;
@@ -102,25 +76,18 @@ PlatformWindowPtr Win32Factory::createWindow(PlatformType /*parentType*/) const 
 
 PlatformBitmapPtr Win32Factory::createBitmap(const CPoint& size) const noexcept
 {
-    if (!std::isfinite(size.x) || !std::isfinite(size.y) || size.x < 1. || size.y < 1. ||
-        size.x > 1e6 || size.y > 1e6)
+    int32_t width = 0;
+    int32_t height = 0;
+    if (!ResourceBitmap::pixelSize(size, width, height))
         return nullptr;
-    return D2DBitmap::create(getWICImagingFactory(), static_cast<int32_t>(std::ceil(size.x)),
-                             static_cast<int32_t>(std::ceil(size.y)));
+    return D2DBitmap::create(getWICImagingFactory(), width, height);
 }
 
 PlatformBitmapPtr Win32Factory::createBitmap(const CResourceDescription& desc) const noexcept
 {
-    std::string name;
-    if (desc.type == CResourceDescription::kStringType && desc.u.name)
-        name = desc.u.name;
-    else if (desc.type == CResourceDescription::kIntegerType && desc.u.id >= 0)
-    {
-        char buffer[32];
-        std::snprintf(buffer, sizeof(buffer), "bmp%05d.png", static_cast<int>(desc.u.id));
-        name = buffer;
-    }
-    if (!isSafeResourceName(name) || !impl->hasResourceBasePath || impl->resourceBasePath.empty())
+    const std::string name = ResourceBitmap::fileName(desc);
+    if (!ResourceBitmap::isSafeName(name) || !impl->hasResourceBasePath ||
+        impl->resourceBasePath.empty())
         return nullptr;
     std::string path = impl->resourceBasePath;
     if (path.back() != '\\' && path.back() != '/')
