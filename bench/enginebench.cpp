@@ -1,5 +1,9 @@
 // How fast the engine compresses a stereo signal, against the cost of the
-// maths library calls that every stereo sample has to make.
+// maths function calls that every stereo sample has to make: through the C
+// library (BM_LibmFloor) and through the engine's own correctly rounded
+// functions (BM_MathFloor). Compare them in one interleaved run:
+//   fenrow_bench --benchmark_filter='Engine|Floor' --benchmark_repetitions=5
+//                --benchmark_enable_random_interleaving=true
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -8,6 +12,7 @@
 
 #include "benchsignal.h"
 #include "compressorengine.h"
+#include "crmath.h"
 
 namespace
 {
@@ -44,43 +49,67 @@ const bool engineVariantsRegistered = []
     return true;
 }();
 
-// The floor: per stereo sample exactly the library calls the signal path
-// makes (eight tanhf, one log10f, one expf), as independent calls.
-void BM_LibmFloor(benchmark::State& state)
+// The floors: per stereo sample exactly the function calls the signal path
+// makes (eight tanhf, one log10f, one expf), as independent calls, through the
+// C library and through the engine's own correctly rounded functions.
+struct FloorArguments
 {
-    constexpr int kTanh = 8;
-    std::vector<float> tanhArgs(kBlock * kTanh);
-    std::vector<float> logArgs(kBlock);
-    std::vector<float> expArgs(kBlock);
-    std::uint32_t seed = 12345u;
-    const auto uniform = [&seed]
-    {
-        seed = seed * 1664525u + 1013904223u;
-        return static_cast<float>(seed >> 8) * (1.0f / 16777216.0f);
-    };
-    // Arguments of the sizes the path sees: stage inputs of -2..2, detector
-    // levels of 0.1..1.5, gain-law exponents for 0..25 dB of reduction.
-    for (float& x : tanhArgs)
-        x = uniform() * 4.0f - 2.0f;
-    for (float& x : logArgs)
-        x = 0.1f + uniform() * 1.4f;
-    for (float& x : expArgs)
-        x = uniform() * 25.0f * -0.115129254758358f;
+    static constexpr int kTanh = 8;
+    std::vector<float> tanhArgs = std::vector<float>(kBlock * kTanh);
+    std::vector<float> logArgs = std::vector<float>(kBlock);
+    std::vector<float> expArgs = std::vector<float>(kBlock);
 
+    FloorArguments()
+    {
+        std::uint32_t seed = 12345u;
+        const auto uniform = [&seed]
+        {
+            seed = seed * 1664525u + 1013904223u;
+            return static_cast<float>(seed >> 8) * (1.0f / 16777216.0f);
+        };
+        // Arguments of the sizes the path sees: stage inputs of -2..2, detector
+        // levels of 0.1..1.5, gain-law exponents for 0..25 dB of reduction.
+        for (float& x : tanhArgs)
+            x = uniform() * 4.0f - 2.0f;
+        for (float& x : logArgs)
+            x = 0.1f + uniform() * 1.4f;
+        for (float& x : expArgs)
+            x = uniform() * 25.0f * -0.115129254758358f;
+    }
+};
+
+template <typename Tanh, typename Log10, typename Exp>
+void runFloor(benchmark::State& state, Tanh tanhFunction, Log10 log10Function, Exp expFunction)
+{
+    const FloorArguments args;
     for (auto _ : state)
     {
         for (int i = 0; i < kBlock; ++i)
         {
-            const float* t = &tanhArgs[static_cast<std::size_t>(i) * kTanh];
-            for (int k = 0; k < kTanh; ++k)
-                benchmark::DoNotOptimize(tanhf(t[k]));
-            benchmark::DoNotOptimize(log10f(logArgs[i]));
-            benchmark::DoNotOptimize(expf(expArgs[i]));
+            const float* t = &args.tanhArgs[static_cast<std::size_t>(i) * FloorArguments::kTanh];
+            for (int k = 0; k < FloorArguments::kTanh; ++k)
+                benchmark::DoNotOptimize(tanhFunction(t[k]));
+            benchmark::DoNotOptimize(log10Function(args.logArgs[i]));
+            benchmark::DoNotOptimize(expFunction(args.expArgs[i]));
         }
     }
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * kBlock);
 }
 
+void BM_LibmFloor(benchmark::State& state)
+{
+    runFloor(
+        state, [](float x) { return tanhf(x); }, [](float x) { return log10f(x); },
+        [](float x) { return expf(x); });
+}
+
 BENCHMARK(BM_LibmFloor);
+
+void BM_MathFloor(benchmark::State& state)
+{
+    runFloor(state, Karsel::crTanhf, Karsel::crLog10f, Karsel::crExpf);
+}
+
+BENCHMARK(BM_MathFloor);
 
 } // namespace

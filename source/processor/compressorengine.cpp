@@ -2,7 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <random>
+
+#include "crmath.h"
+#include "crmathsimd.h"
 
 namespace Karsel {
 
@@ -39,9 +43,6 @@ constexpr float kCellSquareWeight = 0.033f;
 constexpr float kCellConstWeight = 0.011f;
 constexpr float kNoiseScale = 4.656612873077393e-10f;     // 2^-31
 constexpr float kCellNoiseScale = 1.3969838619232178e-09f; // 3 * 2^-31
-constexpr float kMinDetectorLevel = 1e-7f;
-constexpr float kDbPerDecade = 20.0f;
-constexpr float kThresholdDb = -20.0f;
 constexpr float kMainRatioDb = 60.0f;
 constexpr float kSidechainRatioDb = 15.0f;
 constexpr float kSidechainAttackFactor = 4.0f;
@@ -62,11 +63,19 @@ float timeCoefficient(double timeMs, double sampleRate)
     return kCoefForShortTimes;
 }
 
-float noiseValue(Xorshift32& rng) { return static_cast<float>(rng.next()) * kNoiseScale; }
-
 float onePoleCoefficient(double tolerance, double k, double sampleRate)
 {
     return static_cast<float>(std::exp((tolerance * k) * (1.0 / sampleRate)));
+}
+
+// The gain law, inline so the per-sample loop pays no call.
+inline float reductionGain(float gr)
+{
+    if (!(gr > 0.0f))
+        return 1.0f;
+    const float b = crExpf(gr * kNegLn10Over20);
+    const float q = (b / std::max(1.0f - b, kGainLawFloor)) + kGainLawOffset;
+    return q / (q + 1.0f);
 }
 
 float gainFromStep(std::int32_t step)
@@ -88,7 +97,7 @@ std::int32_t Xorshift32::next()
 float SplitSaturator::process(float x, float drive)
 {
     lowState = ((1.0f - lowCoef) * x) + (lowCoef * lowState);
-    const float y = (tanhf(drive * lowState) / drive) + (x - lowState);
+    const float y = (crTanhf(drive * lowState) / drive) + (x - lowState);
     smoothState = (y * (1.0f - smoothCoef)) + (smoothCoef * smoothState);
     return smoothState;
 }
@@ -220,14 +229,243 @@ void CompressorEngine::applySettings()
     ballistics.updateCoefficients();
 }
 
-float CompressorEngine::gainForReduction(float gr)
+float CompressorEngine::gainForReduction(float gr) { return reductionGain(gr); }
+
+namespace {
+
+// The block runs as a pipeline of stages kLag samples apart. Only the gain
+// cell and the detector, whose gain feeds the next sample's gain cell, must
+// run one sample after the other: with the Main detector that feedback chain
+// of dependent operations sets the engine's speed. Each step of the loop runs
+// the chain for sample s and, beside it, one sample of every other stage: the
+// input stages for sample s + kLag and output stages 1, 2 and 3 for samples
+// s - kLag, s - 2 kLag and s - 3 kLag. None of those depends on the chain's
+// current sample, so the processor executes them in the chain's idle time;
+// their eight tanhf arguments of a step make one SIMD call, and because a
+// sample moves on to the next output stage only kLag steps later, the calls
+// of neighbouring steps do not wait for each other. Every value is computed
+// by the same operations in the same order as in one sample-by-sample pass,
+// each filter and generator still steps through the samples in order, and
+// every input sample is read before its output is written, so the output is
+// the same bit for bit.
+constexpr std::int32_t kLag = 3;
+
+// The detector measures levels above 1e-7 whose log10f(level) * 20 exceeds
+// -20: exactly the floats above 0.1f, since log10f and the product round
+// monotonically and a test checks the two floats at the boundary. Testing the
+// level against 0.1f, the branch does not wait for the logarithm.
+constexpr float kThresholdLevel = 0.1f;
+
+// Values of the samples in flight, by sample index modulo kRing.
+constexpr std::int32_t kRing = 16;
+static_assert(kRing > 4 * kLag, "the ring holds every sample in flight");
+
+inline std::int32_t ringIndex(std::int32_t sample) { return sample & (kRing - 1); }
+
+// Both channels of a stage side by side: left, right, and a copy of the two,
+// so that the spare lanes compute what the used ones do (no division by 0).
+typedef float Pair __attribute__((vector_size(16)));
+typedef std::int32_t PairBits __attribute__((vector_size(16)));
+
+inline Pair makePair(float left, float right) { return Pair{left, right, left, right}; }
+
+inline Pair splat(float value) { return Pair{value, value, value, value}; }
+
+// (other channel * crosstalk) + this channel.
+inline Pair withCrosstalk(Pair v)
 {
-    if (!(gr > 0.0f))
-        return 1.0f;
-    const float b = expf(gr * kNegLn10Over20);
-    const float q = (b / std::max(1.0f - b, kGainLawFloor)) + kGainLawOffset;
-    return q / (q + 1.0f);
+    return (__builtin_shufflevector(v, v, 1, 0, 3, 2) * kCrosstalk) + v;
 }
+
+inline Pair absolute(Pair v)
+{
+    return reinterpret_cast<Pair>(reinterpret_cast<PairBits>(v) & 0x7FFFFFFF);
+}
+
+// a where `condition` holds, else b, lane by lane, without a branch.
+inline Pair choose(PairBits condition, Pair a, Pair b)
+{
+    return reinterpret_cast<Pair>((reinterpret_cast<PairBits>(a) & condition) |
+                                  (reinterpret_cast<PairBits>(b) & ~condition));
+}
+
+// The noise values of a generator pair: raw outputs times 2^-31.
+inline Pair scaledNoise(Pair raw) { return raw * kNoiseScale; }
+
+// The twelve noise generators in three vectors of four, advanced together.
+typedef std::uint32_t GeneratorLanes __attribute__((vector_size(16)));
+typedef std::int32_t GeneratorInts __attribute__((vector_size(16)));
+typedef float GeneratorFloats __attribute__((vector_size(16)));
+
+struct NoiseBank
+{
+    // Lanes: vector 0 the input stages' and the gain cells' generators, 1
+    // output stages 1 and 2, 2 output stage 3 and the noise floor; within
+    // each pair of lanes left comes first.
+    GeneratorLanes state[3];
+    // raw[ringIndex(i)][v] holds sample i's outputs as floats, not yet scaled.
+    GeneratorFloats raw[kRing][3];
+
+    explicit NoiseBank(const CompressorEngine& engine)
+    {
+        const ChannelState& l = engine.channel[0];
+        const ChannelState& r = engine.channel[1];
+        state[0] = GeneratorLanes{l.inputStage.noise.state, r.inputStage.noise.state,
+                                  l.cellNoise.state, r.cellNoise.state};
+        state[1] = GeneratorLanes{l.stage1Noise.state, r.stage1Noise.state, l.stage2Noise.state,
+                                  r.stage2Noise.state};
+        state[2] = GeneratorLanes{l.outputStage.noise.state, r.outputStage.noise.state,
+                                  engine.noiseFloorRng[0].state, engine.noiseFloorRng[1].state};
+    }
+
+    void storeTo(CompressorEngine& engine) const
+    {
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            ChannelState& c = engine.channel[ch];
+            c.inputStage.noise.state = state[0][ch];
+            c.cellNoise.state = state[0][2 + ch];
+            c.stage1Noise.state = state[1][ch];
+            c.stage2Noise.state = state[1][2 + ch];
+            // Output stage 3 adds no noise: its generator's lanes ran along
+            // unused and its state stays.
+            engine.noiseFloorRng[ch].state = state[2][2 + ch];
+        }
+    }
+
+    // The steps of Xorshift32::next on every lane, for sample i.
+    void advance(std::int32_t i)
+    {
+        for (int v = 0; v < 3; ++v)
+        {
+            GeneratorLanes s = state[v];
+            s ^= s << 13;
+            s ^= s >> 17;
+            s ^= s << 5;
+            state[v] = s;
+            raw[ringIndex(i)][v] =
+                __builtin_convertvector(reinterpret_cast<GeneratorInts>(s), GeneratorFloats);
+        }
+    }
+
+    // The raw outputs of one generator pair of sample i.
+    Pair inputNoise(std::int32_t i) const { return lowLanes(raw[ringIndex(i)][0]); }
+    Pair cellNoise(std::int32_t i) const { return highLanes(raw[ringIndex(i)][0]); }
+    Pair stage1Noise(std::int32_t i) const { return lowLanes(raw[ringIndex(i)][1]); }
+    Pair stage2Noise(std::int32_t i) const { return highLanes(raw[ringIndex(i)][1]); }
+    Pair floorNoise(std::int32_t i) const { return highLanes(raw[ringIndex(i)][2]); }
+
+private:
+    static Pair lowLanes(GeneratorFloats v) { return __builtin_shufflevector(v, v, 0, 1, 0, 1); }
+    static Pair highLanes(GeneratorFloats v) { return __builtin_shufflevector(v, v, 2, 3, 2, 3); }
+};
+
+inline float cellDrive(float g) { return std::min((1.0f - g) + kCellDriveOffset, 1.0f); }
+
+// What one sample hands from stage to stage.
+struct SampleSlot
+{
+    Pair v;         // the gain cell's input
+    Pair drivePoly; // the gain cell's drive term before the drive
+    Pair cell;      // the gain cell's output
+    Pair stage1;
+    Pair stage2;
+    float outputGain;
+    float target; // Sidechain detector: the detector's target
+};
+
+// One-pole filters of both channels, as SplitSaturator::process and the noise
+// filter run them. (1 - coef) is the same float wherever it is computed.
+struct PolePair
+{
+    Pair coef;
+    Pair complement; // 1 - coef
+    Pair state;
+
+    PolePair(float coefL, float coefR, float stateL, float stateR)
+        : coef(makePair(coefL, coefR)), complement(1.0f - coef), state(makePair(stateL, stateR))
+    {
+    }
+
+    // state = ((1 - coef) x) + (coef state)
+    Pair lowPass(Pair x)
+    {
+        state = (complement * x) + (coef * state);
+        return state;
+    }
+
+    // state = (y (1 - coef)) + (coef state)
+    Pair smooth(Pair y)
+    {
+        state = (y * complement) + (coef * state);
+        return state;
+    }
+};
+
+} // namespace
+
+// The step loop, compiled with scalar tanhf (the portable path), with the
+// baseline SIMD instructions and, where the processor has them, AVX2. All
+// three give the same bits; the engine runs the one matching the preferred
+// math kernel.
+namespace ScalarEngine {
+namespace {
+typedef float Quad __attribute__((vector_size(16)));
+inline Quad blendHalves(Quad a, Quad b) { return __builtin_shufflevector(a, b, 0, 1, 6, 7); }
+inline void tanhQuads(Quad& a, Quad& b)
+{
+    for (int lane = 0; lane < 4; ++lane)
+    {
+        a[lane] = crTanhf(a[lane]);
+        b[lane] = crTanhf(b[lane]);
+    }
+}
+#include "enginesteps.inc"
+} // namespace
+} // namespace ScalarEngine
+
+#if defined(KARSEL_SIMD_LANES)
+namespace Sse2Engine {
+namespace {
+#include "crmathsse2.inc"
+#include "crmathlanes.inc"
+#include "enginesteps.inc"
+} // namespace
+} // namespace Sse2Engine
+#if defined(KARSEL_AVX2_LANES)
+KARSEL_BEGIN_AVX2_REGION
+namespace Avx2Engine {
+namespace {
+#include "crmathavx2.inc"
+#include "crmathlanes.inc"
+#include "enginesteps.inc"
+} // namespace
+} // namespace Avx2Engine
+KARSEL_END_AVX2_REGION
+#endif
+#endif
+
+namespace {
+
+float runBlock(CompressorEngine& engine, const float* inL, const float* inR, float* outL,
+               float* outR, std::int32_t n, const float* scL, const float* scR)
+{
+    switch (preferredMathKernel())
+    {
+#if defined(KARSEL_AVX2_LANES)
+    case MathKernel::Avx2:
+        return Avx2Engine::runBlock(engine, inL, inR, outL, outR, n, scL, scR);
+#endif
+#if defined(KARSEL_SIMD_LANES)
+    case MathKernel::Sse2:
+        return Sse2Engine::runBlock(engine, inL, inR, outL, outR, n, scL, scR);
+#endif
+    default:
+        return ScalarEngine::runBlock(engine, inL, inR, outL, outR, n, scL, scR);
+    }
+}
+
+} // namespace
 
 void CompressorEngine::processBlock(const float* inL, const float* inR, float* outL, float* outR,
                                     std::int32_t n, const float* scL, const float* scR)
@@ -235,156 +473,11 @@ void CompressorEngine::processBlock(const float* inL, const float* inR, float* o
     if (n < 1)
         return;
 
-    const bool sidechainDetector = settings.detector == kDetectorSidechain;
-    const float* sideL = scL;
-    const float* sideR = (sidechainDetector && scL != nullptr && scR == nullptr) ? scL : scR;
-
-    const float slowMix = static_cast<float>(ballistics.slowMix);
-    const float fastMix = 1.0f - slowMix;
-    const float attack = sidechainDetector
-                             ? std::min(ballistics.attackCoef * kSidechainAttackFactor, 1.0f)
-                             : ballistics.attackCoef;
-    const float inputDrive[2] = {static_cast<float>(tolerance[0][0]) * kInputDrive,
-                                 static_cast<float>(tolerance[1][0]) * kInputDrive};
-    const float stage1Scale[2] = {static_cast<float>(tolerance[0][1]) * kStage1Scale,
-                                  static_cast<float>(tolerance[1][1]) * kStage1Scale};
-    const float stage2Scale[2] = {static_cast<float>(tolerance[0][2]) * kStage2Scale,
-                                  static_cast<float>(tolerance[1][2]) * kStage2Scale};
-    const float outputDrive[2] = {static_cast<float>(tolerance[0][3]) * kOutputDrive,
-                                  static_cast<float>(tolerance[1][3]) * kOutputDrive};
-    const std::size_t levelCount = inputLevel[0].size();
-    float* levelL = inputLevel[0].data();
-    float* levelR = inputLevel[1].data();
-    const bool haveSide = sidechainDetector && sideL != nullptr;
-
-    float maxGr = 0.0f;
-
-    // The block runs in chunks of three passes: the input stages (they do not
-    // depend on the gain), then sample by sample the gain cell with its
-    // detector feedback and output stages 1 and 2, then output stage 3 with
-    // the noise floor. Every value is computed exactly as in one
-    // sample-by-sample loop and every generator is still advanced once per
-    // sample; the split only shortens the loop around the feedback, so the
-    // processor can overlap the work of neighbouring samples. All inputs of a
-    // chunk are read before any of its outputs is written, so the arrays may
-    // alias.
-    constexpr std::int32_t kChunk = 64;
-    float h[2][kChunk];
-    float sideLevel[kChunk];
-    float outGain[kChunk];
-    float stage2Out[2][kChunk];
-
-    for (std::int32_t start = 0; start < n; start += kChunk)
-    {
-        const std::int32_t count = std::min(kChunk, n - start);
-
-        for (std::int32_t j = 0; j < count; ++j)
-        {
-            const std::int32_t i = start + j;
-            inputGain = ((inputGainTarget - inputGain) * gainSmoothCoef) + inputGain;
-            outputGain = ((outputGainTarget - outputGain) * gainSmoothCoef) + outputGain;
-            outGain[j] = outputGain;
-
-            const float in[2] = {inL[i], inR[i]};
-            for (int ch = 0; ch < 2; ++ch)
-            {
-                ChannelState& state = channel[ch];
-                const float x = (in[1 - ch] * kCrosstalk) + in[ch];
-                const float y = state.inputStage.process(x, inputDrive[ch]);
-                const float e = noiseValue(state.inputStage.noise);
-                h[ch][j] = ((e * kStageNoise) + y) * inputGain;
-            }
-            sideLevel[j] =
-                haveSide ? std::max(std::fabs(sideL[i]), std::fabs(sideR[i])) * inputGain : 0.0f;
-
-            if (static_cast<std::size_t>(i) < levelCount)
-            {
-                levelL[i] = h[0][j];
-                levelR[i] = h[1][j];
-            }
-        }
-
-        for (std::int32_t j = 0; j < count; ++j)
-        {
-            const float g = gain;
-            const float drive = std::min((1.0f - g) + kCellDriveOffset, 1.0f);
-            float cell[2];
-            for (int ch = 0; ch < 2; ++ch)
-            {
-                const float v = (h[1 - ch][j] * kCrosstalk) + h[ch][j];
-                const float u = v / (std::fabs(v) + 1.0f);
-                const float den =
-                    (((((u * kCellSquareWeight) * u) + kCellConstWeight) * u) * drive) + 1.0f;
-                const float r = static_cast<float>(channel[ch].cellNoise.next());
-                cell[ch] = ((v * g) / den) +
-                           ((((drive * r) * kCellNoiseScale) + (r * kNoiseScale)) * kStageNoise);
-            }
-
-            const float level =
-                sidechainDetector ? sideLevel[j] : std::max(std::fabs(cell[0]), std::fabs(cell[1]));
-            float target = 0.0f;
-            if (level > kMinDetectorLevel)
-            {
-                const float logLevel = log10f(level);
-                if ((logLevel * kDbPerDecade) > kThresholdDb)
-                {
-                    target = sidechainDetector ? (logLevel * kSidechainRatioDb) + kSidechainRatioDb
-                                               : (logLevel * kMainRatioDb) + kMainRatioDb;
-                }
-            }
-            const float kFast = target > envFast ? attack : ballistics.releaseFastCoef;
-            envFast = ((target - envFast) * kFast) + envFast;
-            const float kSlow = target > envSlow ? attack : ballistics.releaseSlowCoef;
-            envSlow = ((target - envSlow) * kSlow) + envSlow;
-            const float gr = (fastMix * envFast) + (slowMix * envSlow);
-
-            gain = gainForReduction(gr);
-            maxGr = std::max(gr, maxGr);
-
-            float t[2];
-            for (int ch = 0; ch < 2; ++ch)
-            {
-                const float s = stage1Scale[ch];
-                const float p = ((cell[1 - ch] * kCrosstalk) + cell[ch]) / s;
-                const float k = p > 0.0f ? kStage1PositiveDrive : 1.0f;
-                const float e = noiseValue(channel[ch].stage1Noise);
-                t[ch] = ((tanhf(k * p) * s) / k) + (e * kStageNoise);
-            }
-
-            float w[2];
-            for (int ch = 0; ch < 2; ++ch)
-            {
-                const float s = stage2Scale[ch];
-                const float q = ((t[1 - ch] * kCrosstalk) + t[ch]) / s;
-                const float e = noiseValue(channel[ch].stage2Noise);
-                w[ch] = ((((q * kStage2SquareWeight) * std::fabs(q)) + tanhf(q)) * s) +
-                        (e * kStageNoise);
-            }
-
-            stage2Out[0][j] = w[0];
-            stage2Out[1][j] = w[1];
-        }
-
-        for (std::int32_t j = 0; j < count; ++j)
-        {
-            float o[2];
-            for (int ch = 0; ch < 2; ++ch)
-            {
-                o[ch] = channel[ch].outputStage.process(stage2Out[ch][j], outputDrive[ch]);
-                NoiseFilter& filter = noiseFilter[ch];
-                const float e = noiseValue(noiseFloorRng[ch]);
-                filter.state = ((1.0f - filter.coef) * e) + (filter.coef * filter.state);
-                o[ch] = o[ch] + (filter.state * kNoiseFloorLevel);
-            }
-
-            outL[start + j] = o[0] * outGain[j];
-            outR[start + j] = o[1] * outGain[j];
-        }
-    }
+    const float maxGr = runBlock(*this, inL, inR, outL, outR, n, scL, scR);
 
     // Adding +0 turns the -0 of a block without reduction into 0.
     blockGainReductionDb =
-        (log10f(std::max(gainForReduction(maxGr), kGainLawFloor)) * -20.0f) + 0.0f;
+        (crLog10f(std::max(gainForReduction(maxGr), kGainLawFloor)) * -20.0f) + 0.0f;
 
     recoverFromNonFiniteState();
 }

@@ -122,11 +122,14 @@ TEST_P(EngineMatchesReference, BitForBit)
 INSTANTIATE_TEST_SUITE_P(Cases, EngineMatchesReference, ::testing::ValuesIn(referenceCases()),
                          [](const auto& info) { return info.param.name; });
 
-// The set-up, recomputed literally by the reference, for several rates and
-// for every mode.
-TEST(EngineSetUp, MatchesReferenceAtEveryRateAndMode)
+// The set-up, recomputed literally by the reference, whose double exp and pow
+// are MPFR's correctly rounded ones: every float the engine stores, at the
+// standard rates (and 8 kHz), in every mode and for every gain step. A
+// platform whose exp or pow rounds differently shows here.
+TEST(EngineSetUp, MatchesReferenceAtEveryRateModeAndGainStep)
 {
-    for (const double rate : {8000.0, 22050.0, 44100.0, 48000.0, 96000.0, 192000.0})
+    const double rates[] = {8000, 22050, 24000, 32000, 44100, 48000, 88200, 96000, 176400, 192000};
+    for (const double rate : rates)
     {
         for (const int mode : {0, 1, 2})
         {
@@ -153,8 +156,14 @@ TEST(EngineSetUp, MatchesReferenceAtEveryRateAndMode)
             EXPECT_EQ(engine.ballistics.releaseSlowCoef, reference.releaseSlowCoef);
             EXPECT_EQ(engine.ballistics.slowMix, reference.slowMix);
             EXPECT_EQ(engine.gainSmoothCoef, reference.gainSmoothCoef);
-            EXPECT_EQ(engine.inputGainTarget, reference.inputGainTarget);
-            EXPECT_EQ(engine.outputGainTarget, reference.outputGainTarget);
+            // The gain targets of every step, both directions at once.
+            for (int step = 0; step <= 60; ++step)
+            {
+                engine.setSettings(make(step, 60 - step, mode, 0));
+                reference.setSettings(make(step, 60 - step, mode, 0));
+                ASSERT_EQ(engine.inputGainTarget, reference.inputGainTarget) << "step " << step;
+                ASSERT_EQ(engine.outputGainTarget, reference.outputGainTarget) << "step " << step;
+            }
         }
     }
 }

@@ -3,6 +3,9 @@
 // nothing is hoisted or shared with the engine's code. Tests compare the
 // engine with it bit for bit. It offers the engine's interface (settings,
 // processBlock, inputLevel, blockGainReductionDb) so one driver runs both.
+// Its tanhf, log10f and expf, and the set-up's double exp and pow, are the
+// correctly rounded values from the MPFR reference, not the engine's own
+// functions.
 #pragma once
 
 #include <cmath>
@@ -11,9 +14,14 @@
 #include <vector>
 
 #include "compsettings.h"
+#include "mathreference.h"
 
 namespace Karsel::Test
 {
+
+inline float tanhf(float x) { return referenceFloat(MathFunction::Tanh, x); }
+inline float expf(float x) { return referenceFloat(MathFunction::Exp, x); }
+inline float log10f(float x) { return referenceFloat(MathFunction::Log10, x); }
 
 struct RefNoise
 {
@@ -103,17 +111,17 @@ public:
         for (int ch = 0; ch < 2; ++ch)
         {
             inputStage[ch].lowCoef = static_cast<float>(
-                std::exp((tolerance[ch][0] * -753.9822368615503) * (1.0 / sampleRate)));
+                mpfrExp((tolerance[ch][0] * -753.9822368615503) * (1.0 / sampleRate)));
             inputStage[ch].smoothCoef = static_cast<float>(
-                std::exp((tolerance[ch][0] * -131946.8914507713) * (1.0 / sampleRate)));
+                mpfrExp((tolerance[ch][0] * -131946.8914507713) * (1.0 / sampleRate)));
             outputStage[ch].lowCoef = static_cast<float>(
-                std::exp((tolerance[ch][3] * -565.4866776461628) * (1.0 / sampleRate)));
+                mpfrExp((tolerance[ch][3] * -565.4866776461628) * (1.0 / sampleRate)));
             outputStage[ch].smoothCoef = static_cast<float>(
-                std::exp((tolerance[ch][3] * -106814.15022205297) * (1.0 / sampleRate)));
+                mpfrExp((tolerance[ch][3] * -106814.15022205297) * (1.0 / sampleRate)));
         }
         updateCoefficients();
-        noiseCoef = static_cast<float>(std::exp((1.0 / sampleRate) * -11309.733552923255));
-        gainSmoothCoef = static_cast<float>(1.0 - std::exp((1.0 / sampleRate) * -50.0));
+        noiseCoef = static_cast<float>(mpfrExp((1.0 / sampleRate) * -11309.733552923255));
+        gainSmoothCoef = static_cast<float>(1.0 - mpfrExp((1.0 / sampleRate) * -50.0));
         applySettings();
         inputGain = inputGainTarget;
         outputGain = outputGainTarget;
@@ -297,7 +305,7 @@ private:
         {
             const double N = (T * 0.001) * fs;
             if (N >= 1)
-                return static_cast<float>(1.0 - std::exp(-1.0 / N));
+                return static_cast<float>(1.0 - mpfrExp(-1.0 / N));
         }
         return 0.22f;
     }
@@ -315,7 +323,7 @@ private:
         const auto target = [](std::int32_t step)
         {
             const double s = step < 0 ? 0.0 : (step > 60 ? 60.0 : static_cast<double>(step));
-            return static_cast<float>(std::pow(10.0, (s - 30.0) * 0.05));
+            return static_cast<float>(mpfrPow(10.0, (s - 30.0) * 0.05));
         };
         inputGainTarget = target(settings.inputStep);
         outputGainTarget = target(settings.outputStep);

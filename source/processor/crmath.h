@@ -1,0 +1,255 @@
+// Single-precision tanh, exp and log10 of our own, correctly rounded (to
+// nearest, ties to even) for every float input: the same bits on every
+// platform and compiler, with no call into the C library. ("cr" stands for
+// correctly rounded.)
+//
+// Each function first evaluates in double, with a relative error far below a
+// float's half ulp. Rounding that double to float gives the correct result
+// unless it lies so close to a midpoint between two floats that the error
+// could put it on the wrong side; those rare inputs, and the special ones,
+// take a slower double-double evaluation. The scalar functions below are
+// inline so the engine's per-sample feedback loop pays no call. The array
+// forms run the same evaluation on SIMD lanes (SSE2, or AVX2 where the
+// processor has it) and give identical bits.
+//
+// Under a flush-to-zero / denormals-are-zero floating-point mode the results
+// stay finite and close to the correct ones (subnormal results and inputs
+// may become zero).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include "crmathtables.h"
+
+#if defined(__FAST_MATH__)
+#error "The correctly rounded functions need IEEE arithmetic: no -ffast-math."
+#endif
+
+#if defined(__GNUC__)
+#define KARSEL_UNLIKELY(condition) __builtin_expect(!!(condition), 0)
+#else
+#define KARSEL_UNLIKELY(condition) (condition)
+#endif
+
+namespace Karsel {
+
+float crTanhf(float x);
+float crExpf(float x);
+float crLog10f(float x);
+
+// The SIMD forms. `out` may be the same array as `in`.
+enum class MathKernel
+{
+    Scalar, // the inline functions in a loop
+    Sse2,   // two double lanes; the x86-64 baseline
+    Avx2,   // four double lanes; Linux on x86-64 with AVX2 and FMA only
+};
+
+bool mathKernelAvailable(MathKernel kernel);
+// The kernel the array functions and the engine use: the fastest available,
+// chosen once per process.
+MathKernel preferredMathKernel();
+// Makes an available kernel the preferred one and returns the previous: tests
+// run the engine's paths against each other with it. Not for the audio
+// thread's time.
+MathKernel setPreferredMathKernel(MathKernel kernel);
+
+void crTanhfArray(const float* in, float* out, std::size_t n);
+void crExpfArray(const float* in, float* out, std::size_t n);
+void crLog10fArray(const float* in, float* out, std::size_t n);
+
+// The same with a given kernel (the checker and the tests compare them); an
+// unavailable kernel falls back to Scalar.
+void crTanhfArray(MathKernel kernel, const float* in, float* out, std::size_t n);
+void crExpfArray(MathKernel kernel, const float* in, float* out, std::size_t n);
+void crLog10fArray(MathKernel kernel, const float* in, float* out, std::size_t n);
+
+namespace CrMathDetail {
+
+inline std::uint32_t bitsOf(float x)
+{
+    std::uint32_t bits;
+    std::memcpy(&bits, &x, sizeof bits);
+    return bits;
+}
+
+inline float floatFromBits(std::uint32_t bits)
+{
+    float x;
+    std::memcpy(&x, &bits, sizeof x);
+    return x;
+}
+
+inline std::uint64_t bitsOf(double x)
+{
+    std::uint64_t bits;
+    std::memcpy(&bits, &x, sizeof bits);
+    return bits;
+}
+
+inline double doubleFromBits(std::uint64_t bits)
+{
+    double x;
+    std::memcpy(&x, &bits, sizeof x);
+    return x;
+}
+
+// Adding and subtracting 1.5 * 2^52 rounds a double of magnitude below 2^51
+// to an integer; the low 32 bits of the sum are that integer.
+constexpr double kRoundingShift = 0x1.8p52;
+
+// Inputs handled by the double evaluations; everything else goes to the slow
+// path. |x| below 87: exp's result is a normal float.
+constexpr std::uint32_t kExpFastLimitBits = 0x42AE0000u; // 87.0
+// |x| below 2^-12: tanh rounds to x itself (x - tanh x < x^3/3, less than half
+// the gap below x).
+constexpr std::uint32_t kTanhTinyBits = 0x39800000u; // 2^-12
+// From the smallest float above ln(2^26 - 1) / 2 on, 1 - tanh x is below
+// 2^-25, half the gap below 1: tanh rounds to 1.
+constexpr std::uint32_t kTanhOneBits = 0x41102CB4u; // 9.010913849
+constexpr std::uint32_t kLogOffsetBits = 0x3F330000u; // 0.69921875
+
+// Error bounds of the double evaluations, in double ulps (each at least 2^-53
+// of the value): the result is within window * 2^-53 * |y| of the exact one.
+// The polynomials' own errors are in crmathtables.h; the rounding of the
+// argument reduction and of the evaluation adds less than 2^-45.
+constexpr std::uint32_t kExpWindow = 1u << 10;   // 2^-43 relative
+constexpr std::uint32_t kTanhWindow = 1u << 10;  // 2^-43
+constexpr std::uint32_t kLog10Window = 1u << 15; // 2^-38
+
+// True when y (a double in the float's normal range) lies within `window`
+// double ulps of a midpoint between two floats: rounding y might then round
+// the exact value the wrong way. The 29 low bits of y are what rounding to
+// float drops, and 2^28 there is the midpoint.
+inline bool nearFloatMidpoint(double y, std::uint32_t window)
+{
+    const std::uint32_t low = static_cast<std::uint32_t>(bitsOf(y)) + (window - 0x10000000u);
+    return (low & 0x1FFFFFFFu) <= 2u * window;
+}
+
+// exp(f ln2/256) - 1 for |f| <= 1/2, relative error below 2^-47.
+inline double expm1Step(double f)
+{
+    using namespace CrMath;
+    const double f2 = f * f;
+    return ((f * kExpm1Poly[0]) + (f2 * kExpm1Poly[1])) +
+           (f2 * ((f * kExpm1Poly[2]) + (f2 * kExpm1Poly[3])));
+}
+
+// x = (k + f) 256/ln2 with an integer k and |f| <= 1/2 (up to the rounding of
+// x 256/ln2, 2^-38 for |x| < 87).
+struct ExpReduction
+{
+    double f;
+    std::int32_t k;
+};
+
+inline ExpReduction reduceExp(double x)
+{
+    const double t = x * CrMath::kExpInvStep;
+    const double shifted = t + kRoundingShift;
+    const auto k = static_cast<std::int32_t>(static_cast<std::uint32_t>(bitsOf(shifted)));
+    return {t - (shifted - kRoundingShift), k};
+}
+
+// 2^(k>>8) as the bits to add to a double's bits.
+inline std::uint64_t exponentBits(std::int32_t k)
+{
+    return static_cast<std::uint64_t>(static_cast<std::int64_t>(k - (k & 255))) << 44;
+}
+
+// exp(x) for |x| < 87, relative error below 2^-44: 2^(k/256) exp(f ln2/256)
+// with a polynomial of degree 3, the shortest that keeps the error there.
+inline double expApprox(double x)
+{
+    using namespace CrMath;
+    const ExpReduction red = reduceExp(x);
+    const double f = red.f;
+    const double expF = (1.0 + (f * kExpPoly[0])) + ((f * f) * (kExpPoly[1] + (f * kExpPoly[2])));
+    const double scale = doubleFromBits(bitsOf(kExp2Hi[red.k & 255]) + exponentBits(red.k));
+    return scale * expF;
+}
+
+// tanh(a) for 2^-12 <= a < 9.02 as em1 / (em1 + 2), em1 = exp(2a) - 1
+// evaluated without cancellation: 2^(j/256) - 1 comes from its own table
+// while the scale 2^(k>>8) is 1, and is the scaled table value minus 1
+// (exact enough, the value being 2 or more) after that; relative error below
+// 2^-46.
+inline double tanhApprox(double a)
+{
+    const ExpReduction red = reduceExp(a + a);
+    const double p = expm1Step(red.f);
+    const double minus1 = CrMath::kExp2Minus1[red.k & 255];
+    const double scale = doubleFromBits(bitsOf(minus1 + 1.0) + exponentBits(red.k));
+    const double base = red.k < 256 ? minus1 : scale - 1.0;
+    const double em1 = (scale * p) + base;
+    return em1 / (em1 + 2.0);
+}
+
+// log10(x) for a positive normal float x (its bits), relative error below
+// 2^-38.5: x = 2^e z, z in [0.699, 1.398), z = c (1 + r) with c from a table
+// of 256 bins and |r| <= 2^-8 exact; log10(1 + r) = r q(r) with q cubic. The
+// base is added to the first term early, off the longest path.
+inline double log10Approx(std::uint32_t bits)
+{
+    using namespace CrMath;
+    const std::uint32_t shifted = bits - kLogOffsetBits;
+    const std::int32_t e = static_cast<std::int32_t>(shifted) >> 23;
+    const std::uint32_t i = (shifted >> 15) & 255u;
+    const float z = floatFromBits(bits - (shifted & 0xFF800000u));
+    const double r = (static_cast<double>(z) * kLogInvC[i]) - 1.0;
+    const double r2 = r * r;
+    const double base = (static_cast<double>(e) * kLog10Of2[0]) + kLog10CHi[i];
+    return (base + (r * kLog10Poly[0])) +
+           (r2 * ((kLog10Poly[1] + (r * kLog10Poly[2])) + (r2 * kLog10Poly[3])));
+}
+
+// The slow paths: any input, double-double evaluation and exact rounding.
+float tanhfSlow(float x);
+float expfSlow(float x);
+float log10fSlow(float x);
+
+} // namespace CrMathDetail
+
+inline float crTanhf(float x)
+{
+    using namespace CrMathDetail;
+    const std::uint32_t bits = bitsOf(x);
+    const std::uint32_t magnitude = bits & 0x7FFFFFFFu;
+    if (magnitude < kTanhTinyBits)
+        return x;
+    if (KARSEL_UNLIKELY(magnitude >= kTanhOneBits))
+        return magnitude > 0x7F800000u ? x + x : floatFromBits(0x3F800000u | (bits & 0x80000000u));
+    const double y = tanhApprox(static_cast<double>(floatFromBits(magnitude)));
+    if (KARSEL_UNLIKELY(nearFloatMidpoint(y, kTanhWindow)))
+        return tanhfSlow(x);
+    return floatFromBits(bitsOf(static_cast<float>(y)) | (bits & 0x80000000u));
+}
+
+inline float crExpf(float x)
+{
+    using namespace CrMathDetail;
+    if (KARSEL_UNLIKELY((bitsOf(x) & 0x7FFFFFFFu) >= kExpFastLimitBits))
+        return expfSlow(x);
+    const double y = expApprox(static_cast<double>(x));
+    if (KARSEL_UNLIKELY(nearFloatMidpoint(y, kExpWindow)))
+        return expfSlow(x);
+    return static_cast<float>(y);
+}
+
+inline float crLog10f(float x)
+{
+    using namespace CrMathDetail;
+    const std::uint32_t bits = bitsOf(x);
+    // Zero, negative, subnormal, infinite and NaN inputs.
+    if (KARSEL_UNLIKELY(bits - 0x00800000u >= 0x7F000000u))
+        return log10fSlow(x);
+    const double y = log10Approx(bits);
+    if (KARSEL_UNLIKELY(nearFloatMidpoint(y, kLog10Window)))
+        return log10fSlow(x);
+    return static_cast<float>(y);
+}
+
+} // namespace Karsel
