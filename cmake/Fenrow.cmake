@@ -28,6 +28,19 @@ else()
 endif()
 include(GoogleTest)
 
+# fenrow_label_programs(TARGET LABEL...)
+# Every test label has a target, tests-<label>, that builds the programs its
+# tests run: a workflow that runs one label's tests builds only that target
+# (CMakePresets.json).
+function(fenrow_label_programs target)
+  foreach(label IN LISTS ARGN)
+    if(NOT TARGET tests-${label})
+      add_custom_target(tests-${label})
+    endif()
+    add_dependencies(tests-${label} ${target})
+  endforeach()
+endfunction()
+
 # fenrow_add_gtest(NAME SOURCES ... [LIBS ...] [LABELS ...])
 # A GoogleTest program registered with CTest as one test per test case.
 function(fenrow_add_gtest name)
@@ -49,12 +62,18 @@ function(fenrow_add_gtest name)
   endif()
   # The labels are set by a script of their own that runs after discovery:
   # passed through PROPERTIES, a list of labels arrives cut down to its first.
+  # A program a workflow did not build leaves CTest's placeholder test
+  # (NAME_NOT_BUILT), which carries the labels too: it fails in a workflow
+  # that runs them instead of dropping out of it unseen.
   set(label_script "${CMAKE_CURRENT_BINARY_DIR}/${name}_labels.cmake")
   file(WRITE "${label_script}"
     "if(${name}_TESTS)\n"
     "  set_tests_properties(\${${name}_TESTS} PROPERTIES LABELS \"${labels}\")\n"
+    "else()\n"
+    "  set_tests_properties(${name}_NOT_BUILT PROPERTIES LABELS \"${labels}\")\n"
     "endif()\n")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${label_script}")
+  fenrow_label_programs(${name} ${labels})
 endfunction()
 
 # fenrow_add_fuzzer(NAME SOURCES ... [LIBS ...] CORPUS dir RUNS n)
@@ -80,4 +99,5 @@ function(fenrow_add_fuzzer name)
       -DCORPUS=${ARG_CORPUS} -DRUNS=${ARG_RUNS}
       -P "${PROJECT_SOURCE_DIR}/cmake/RunFuzzer.cmake")
   set_tests_properties(${name} PROPERTIES LABELS "fuzz" TIMEOUT 900)
+  fenrow_label_programs(${name} fuzz)
 endfunction()

@@ -93,7 +93,7 @@ TEST_F(HostInstanceTest, TheEditorTakesOnlyThePlatformsOwnWindowType)
     EXPECT_EQ(instance->controller()->createView("other"), nullptr);
 }
 
-TEST_F(HostInstanceTest, TextsTurnIntoValuesByStepDisplayThenByParsing)
+TEST_F(HostInstanceTest, TextsTurnIntoValuesByStepDisplayInAnyCaseThenByParsing)
 {
     struct Case
     {
@@ -103,10 +103,12 @@ TEST_F(HostInstanceTest, TextsTurnIntoValuesByStepDisplayThenByParsing)
     };
     const Case cases[] = {
         {"Mode", "FAST", 0.0},          {"Mode", "SLOW", 1.0},
-        {"Mode", "0.5", 0.5},           {"Mode", "fast", -1},
+        {"Mode", "0.5", 0.5},           {"Mode", "fast", 0.0},
+        {"Mode", "nORMAL", 0.5},        {"Mode", "fastest", -1},
         {"Detector", "Sidechain", 1.0}, {"Detector", "Main", 0.0},
-        {"Detector", "sidechain", -1},  {"Input", "+6", 36.0 / 60},
-        {"Input", "+6 dB", 36.0 / 60},  {"Input", "-12.4", 18.0 / 60},
+        {"Detector", "sidechain", 1.0}, {"Detector", "MAIN", 0.0},
+        {"Input", "+6", 36.0 / 60},     {"Input", "+6 dB", 36.0 / 60},
+        {"Input", "+6 DB", 36.0 / 60},  {"Input", "-12.4", 18.0 / 60},
         {"Output", "+30 dB", 1.0},      {"Input", "", -1},
     };
     for (const Case& c : cases)

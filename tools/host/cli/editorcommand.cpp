@@ -9,7 +9,9 @@
 #include <memory>
 #include <optional>
 
+#include "audiofiles.h"
 #include "audiosession.h"
+#include "clifailure.h"
 #include "editorhost.h"
 #include "plugininstance.h"
 #include "pluginmodule.h"
@@ -18,16 +20,11 @@
 namespace FenrowHost
 {
 
-const char* const kEditorUsage =
-    "       fenrow-host editor BUNDLE --png OUT.png [--zoom F] [--play IN.wav]\n";
-
 namespace
 {
 
 using namespace Steinberg;
 
-constexpr int kExitFailure = 1;
-constexpr int kExitUsage = 2;
 // How long the editor shows before its picture is taken; with audio, the
 // meters have that long to move.
 constexpr auto kShowTime = std::chrono::milliseconds(600);
@@ -41,7 +38,7 @@ int failure(const std::string& message)
 
 int usage(const std::string& message)
 {
-    std::fprintf(stderr, "fenrow-host: %s\nusage:\n%s", message.c_str(), kEditorUsage);
+    std::fprintf(stderr, "fenrow-host: %s\n%s", message.c_str(), kHelpPointer);
     return kExitUsage;
 }
 
@@ -113,7 +110,7 @@ bool readSound(const std::string& path, std::vector<std::vector<float>>& channel
     SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
     if (file == nullptr)
     {
-        error = "cannot read " + path + ": " + sf_strerror(nullptr);
+        error = "cannot read " + path + ": " + unreadableReason(path);
         return false;
     }
     std::unique_ptr<SNDFILE, int (*)(SNDFILE*)> closer(file, &sf_close);

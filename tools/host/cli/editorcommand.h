@@ -7,8 +7,6 @@
 namespace FenrowHost
 {
 
-extern const char* const kEditorUsage;
-
 // Opens the plug-in's editor in an X11 window (optionally while audio plays
 // on an audio thread), saves a picture of it and closes it again. Prints
 // its own messages; answers the exit status (0, 1 failure, 2 usage).

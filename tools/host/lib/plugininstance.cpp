@@ -47,6 +47,17 @@ void toString128(const std::string& text, Vst::String128 out)
     out[i] = 0;
 }
 
+bool equalIgnoringAsciiCase(const std::string& a, const std::string& b)
+{
+    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                              [&](char x, char y) { return lower(x) == lower(y); });
+}
+
+// Texts are matched against the display of every step only for parameters
+// with few steps; asking a plug-in for millions of texts would hang the host.
+constexpr int32 kMaxStepsToMatch = 4096;
+
 Vst::SpeakerArrangement arrangementFor(int32 channels)
 {
     return channels == 1 ? Vst::SpeakerArr::kMono : Vst::SpeakerArr::kStereo;
@@ -189,12 +200,21 @@ std::string PluginInstance::displayString(Vst::ParamID id, Vst::ParamValue value
 std::optional<Vst::ParamValue> PluginInstance::valueFromText(const Vst::ParameterInfo& info,
                                                              const std::string& text) const
 {
-    for (int32 step = 0; info.stepCount > 0 && step <= info.stepCount; ++step)
+    // A step's text as shown wins; the same text in another letter case
+    // ("fast" for "FAST") is next.
+    std::optional<Vst::ParamValue> caseless;
+    const bool fewSteps = info.stepCount > 0 && info.stepCount <= kMaxStepsToMatch;
+    for (int32 step = 0; fewSteps && step <= info.stepCount; ++step)
     {
         const Vst::ParamValue value = static_cast<double>(step) / info.stepCount;
-        if (displayString(info.id, value) == text)
+        const std::string shown = displayString(info.id, value);
+        if (shown == text)
             return value;
+        if (!caseless && equalIgnoringAsciiCase(shown, text))
+            caseless = value;
     }
+    if (caseless)
+        return caseless;
     Vst::String128 wide = {};
     toString128(text, wide);
     Vst::ParamValue value = 0.0;

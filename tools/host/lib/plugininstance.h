@@ -52,8 +52,8 @@ public:
     std::optional<Steinberg::Vst::ParameterInfo> findParameter(const std::string& title) const;
     std::string displayString(Steinberg::Vst::ParamID id, Steinberg::Vst::ParamValue value) const;
     // The normalised value a text stands for: the display text of one of
-    // the parameter's steps first (so "FAST" or "Sidechain" work), then
-    // the controller's own parsing ("+6").
+    // the parameter's steps first, in any letter case (so "FAST", "fast"
+    // or "Sidechain" work), then the controller's own parsing ("+6").
     std::optional<Steinberg::Vst::ParamValue>
     valueFromText(const Steinberg::Vst::ParameterInfo& info, const std::string& text) const;
     // Sets a parameter as host automation does: the controller shows the

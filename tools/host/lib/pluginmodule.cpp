@@ -7,6 +7,9 @@
 #include <sys/stat.h>
 #endif
 
+#include <filesystem>
+#include <system_error>
+
 namespace FenrowHost
 {
 
@@ -113,6 +116,15 @@ template <typename F> F symbolOf(void* module, const char* name)
     return reinterpret_cast<F>(findSymbol(module, name));
 }
 
+// dlopen searches the library path for a bare file name, not the current
+// folder, and the module finds its resources from the path it was loaded by.
+std::string absolutePath(const std::string& path)
+{
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(path, error);
+    return error ? path : absolute.string();
+}
+
 } // namespace
 
 std::string PluginModule::moduleFileFor(const std::string& bundleOrFile)
@@ -134,7 +146,7 @@ std::unique_ptr<PluginModule> PluginModule::load(const std::string& bundleOrFile
                                                  std::string& error)
 {
     std::unique_ptr<PluginModule> module(new PluginModule);
-    module->path = moduleFileFor(bundleOrFile);
+    module->path = absolutePath(moduleFileFor(bundleOrFile));
     if (!exists(module->path))
     {
         error = "no plug-in module at " + module->path;
