@@ -21,7 +21,11 @@ endfunction()
 add_library(fenrow_warnings INTERFACE)
 target_compile_options(fenrow_warnings INTERFACE -Wall -Wextra)
 
-find_package(GTest REQUIRED)
+if(WIN32 AND CMAKE_CROSSCOMPILING)
+  include(FenrowWindows)
+else()
+  find_package(GTest REQUIRED)
+endif()
 include(GoogleTest)
 
 # fenrow_label_programs(TARGET LABEL...)
@@ -44,9 +48,18 @@ function(fenrow_add_gtest name)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} fenrow_warnings GTest::gtest GTest::gtest_main)
   set(labels unit ${ARG_LABELS})
-  gtest_discover_tests(${name}
-    DISCOVERY_TIMEOUT 60
-    PROPERTIES ${ARG_PROPERTIES})
+  if(CMAKE_CROSSCOMPILING)
+    # Listed under the emulator when the tests run, not at build time, and
+    # run inside the one Wine server the fixture keeps.
+    gtest_discover_tests(${name}
+      DISCOVERY_TIMEOUT 120
+      DISCOVERY_MODE PRE_TEST
+      PROPERTIES FIXTURES_REQUIRED wine ${ARG_PROPERTIES})
+  else()
+    gtest_discover_tests(${name}
+      DISCOVERY_TIMEOUT 60
+      PROPERTIES ${ARG_PROPERTIES})
+  endif()
   # The labels are set by a script of their own that runs after discovery:
   # passed through PROPERTIES, a list of labels arrives cut down to its first.
   # A program a workflow did not build leaves CTest's placeholder test

@@ -162,6 +162,13 @@ public:
         UString(string, str16BufferSize(String128))
             .fromAscii(kModeNames[modeFromNormalized(valueNormalized)]);
     }
+
+    // A number only: the SDK's Windows scan reports success on any text and
+    // leaves the value as it was.
+    bool fromString(const TChar* string, ParamValue& valueNormalized) const override
+    {
+        return string && beginsWithNumber(string) && Parameter::fromString(string, valueNormalized);
+    }
 };
 
 // Switches this thread to the C locale for the SDK's number formatting and

@@ -1,9 +1,8 @@
-// The factory and the module entry, through a test module loaded with dlopen
-// as a host loads a plug-in.
+// The factory and the module entry, through a test module loaded as a host
+// loads a plug-in.
 #include <cstring>
+#include <filesystem>
 #include <string>
-
-#include <unistd.h>
 
 #include "dlmodule.h"
 #include "pluginterfaces/base/ipluginbase.h"
@@ -163,6 +162,36 @@ TEST(CompatFactory, CreatesWithContextAndRefusesWithNullObject)
     EXPECT_EQ(factory->release(), 0u);
 }
 
+#if defined(_WIN32)
+TEST(CompatModuleEntry, CountsInitDllAndKeepsTheHandleOfTheDll)
+{
+    TestModule module;
+    auto initDll = module.symbol<VoidBoolFunc>("InitDll");
+    auto exitDll = module.symbol<VoidBoolFunc>("ExitDll");
+    auto handle = module.symbol<PtrFunc>("fenrowTestModuleHandle");
+    // The DLL entry point recorded the handle when the DLL was loaded.
+    EXPECT_EQ(handle(), module.handle);
+
+    // Lowest priority first; a throwing initialiser does not stop the rest.
+    EXPECT_EQ(module.events(), "");
+    EXPECT_TRUE(initDll());
+    EXPECT_EQ(module.events(), "init-early;init-late;");
+    EXPECT_TRUE(initDll());
+    EXPECT_TRUE(exitDll());
+    EXPECT_EQ(module.events(), "init-early;init-late;");
+    EXPECT_TRUE(exitDll());
+    EXPECT_EQ(module.events(), "init-early;init-late;exit;");
+    EXPECT_EQ(handle(), module.handle);
+
+    // An exit below zero is refused and leaves the count at zero.
+    EXPECT_FALSE(exitDll());
+    module.symbol<void (*)()>("fenrowTestClearEvents")();
+    EXPECT_TRUE(initDll());
+    EXPECT_EQ(module.events(), "init-early;init-late;");
+    EXPECT_TRUE(exitDll());
+    EXPECT_EQ(module.events(), "init-early;init-late;exit;");
+}
+#else
 TEST(CompatModuleEntry, SharesOneCounterBetweenBothEntryPairs)
 {
     TestModule module;
@@ -193,10 +222,11 @@ TEST(CompatModuleEntry, SharesOneCounterBetweenBothEntryPairs)
     // Entered through InitDll the module finds a handle of its own.
     void* own = handle();
     EXPECT_NE(own, nullptr);
-    EXPECT_EQ(dlsym(own, "GetPluginFactory"), dlsym(module.handle, "GetPluginFactory"));
+    EXPECT_EQ(DlModule::find(own, "GetPluginFactory"), DlModule::find(module.handle, "GetPluginFactory"));
     EXPECT_TRUE(exitDll());
     EXPECT_EQ(module.events(), "init-early;init-late;exit;");
 }
+#endif
 
 TEST(CompatModuleEntry, KnowsItsOwnFilePath)
 {
@@ -206,19 +236,18 @@ TEST(CompatModuleEntry, KnowsItsOwnFilePath)
 
 TEST(CompatModuleEntry, KnowsItsFullPathWhenLoadedByARelativeOne)
 {
-    // The loader keeps the name given to dlopen; the path is made whole
-    // from the working directory. (Run on its own, as CTest does, this is
-    // the module's first load in the process.)
-    const std::string full = FENROW_TEST_MODULE;
-    const size_t slash = full.find_last_of('/');
-    char previous[4096] = {};
-    ASSERT_NE(getcwd(previous, sizeof(previous)), nullptr);
-    ASSERT_EQ(chdir(full.substr(0, slash).c_str()), 0);
+    // The module's path is whole whatever name the host loaded it by; on
+    // Linux the loader keeps that name, and the path is made whole from the
+    // working directory. (Run on its own, as CTest does, this is the
+    // module's first load in the process.)
+    const std::filesystem::path full = FENROW_TEST_MODULE;
+    const auto previous = std::filesystem::current_path();
+    std::filesystem::current_path(full.parent_path());
     {
-        DlModule module("./" + full.substr(slash + 1));
-        EXPECT_EQ(std::string(module.symbol<TextFunc>("fenrowTestModulePath")()), full);
+        DlModule module((std::filesystem::path(".") / full.filename()).string());
+        EXPECT_EQ(std::string(module.symbol<TextFunc>("fenrowTestModulePath")()), full.string());
     }
-    ASSERT_EQ(chdir(previous), 0);
+    std::filesystem::current_path(previous);
 }
 
 } // namespace

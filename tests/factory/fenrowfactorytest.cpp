@@ -1,5 +1,5 @@
-// The built plug-in module, loaded with dlopen as a host loads it: its
-// factory, class records, instance creation, pairing and module entry.
+// The built plug-in module, loaded as a host loads it: its factory, class
+// records, instance creation, pairing and module entry.
 #include <cstring>
 #include <string>
 
@@ -208,6 +208,28 @@ TEST(FenrowFactory, CreatesIndependentComponentsAndPairsThemByControllerClass)
     EXPECT_EQ(obj, nullptr);
 }
 
+TEST(FenrowModuleEntry, InitDllCountsAndExitDllRefusesBelowZero)
+{
+    Module module;
+    auto initDll = module.symbol<VoidBoolFunc>("InitDll");
+    auto exitDll = module.symbol<VoidBoolFunc>("ExitDll");
+
+    EXPECT_TRUE(initDll());
+    EXPECT_TRUE(initDll());
+    EXPECT_TRUE(exitDll());
+    EXPECT_TRUE(exitDll());
+    EXPECT_FALSE(exitDll());
+    // And the module can be entered and left again.
+    EXPECT_TRUE(initDll());
+    IPluginFactory* factory = module.factory();
+    ASSERT_NE(factory, nullptr);
+    EXPECT_EQ(factory->release(), 0u);
+    EXPECT_TRUE(exitDll());
+    EXPECT_FALSE(exitDll());
+}
+
+#if !defined(_WIN32)
+// Linux hosts enter through ModuleEntry; it counts with InitDll.
 TEST(FenrowModuleEntry, InitDllAndModuleEntryShareOneCounter)
 {
     Module module;
@@ -223,13 +245,9 @@ TEST(FenrowModuleEntry, InitDllAndModuleEntryShareOneCounter)
     // Below zero: refused, by either pair.
     EXPECT_FALSE(exitDll());
     EXPECT_FALSE(moduleExit());
-    // And the module can be entered and left again.
-    EXPECT_TRUE(initDll());
-    IPluginFactory* factory = module.factory();
-    ASSERT_NE(factory, nullptr);
-    EXPECT_EQ(factory->release(), 0u);
+    EXPECT_TRUE(moduleEntry(module.handle));
     EXPECT_TRUE(exitDll());
-    EXPECT_FALSE(exitDll());
 }
+#endif
 
 } // namespace

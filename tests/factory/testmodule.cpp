@@ -4,6 +4,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "pluginterfaces/base/fstrdefs.h"
 #include "pluginterfaces/base/ipluginbase.h"
 #include "public.sdk/source/main/moduleinit.h"
 #include "public.sdk/source/main/pluginfactory.h"
@@ -100,8 +101,8 @@ extern "C"
         gPluginFactory->registerClass(&object, makeObject, &contextTag);
         static const PClassInfo nothing(nothingId, 1, "Service", "Nothing");
         gPluginFactory->registerClass(&nothing, makeNothing);
-        static const PClassInfoW thrower(throwerId, 1, "Service", u"Thrower", 0, "", nullptr,
-                                         u"2.0", u"VST 3");
+        static const PClassInfoW thrower(throwerId, 1, "Service", STR16("Thrower"), 0, "",
+                                         nullptr, STR16("2.0"), STR16("VST 3"));
         gPluginFactory->registerClass(&thrower, makeThrow);
         return gPluginFactory;
     }

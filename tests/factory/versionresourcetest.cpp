@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "fenrowcompids.h"
+#include "versionstrings.h"
 
 namespace
 {
@@ -141,16 +142,7 @@ TEST(VersionResource, HoldsBothVersionsAndExactlyTheEightStrings)
         EXPECT_EQ(entry.type, 1u) << entry.key;
         EXPECT_TRUE(entries.emplace(entry.key, textValue(entry)).second) << entry.key;
     }
-    const std::map<std::string, std::string> expected = {
-        {"FileVersion", "1.2.0.0"},
-        {"ProductVersion", "1.2.0.0"},
-        {"OriginalFilename", "FenrowCompressor.vst3"},
-        {"FileDescription", "FenrowCompressor VST3"},
-        {"InternalName", "FenrowCompressor VST3"},
-        {"ProductName", "FenrowCompressor VST3"},
-        {"CompanyName", "FENROW VST"},
-        {"LegalTrademarks", "VST is a trademark of Steinberg Media Technologies GmbH"},
-    };
+    const auto& expected = expectedVersionStrings();
     EXPECT_EQ(entries, expected);
     // The same version and vendor as the factory's class records.
     EXPECT_EQ(entries["FileVersion"], Karsel::kVersionString);

@@ -10,6 +10,7 @@
 #include "fenrowcompids.h"
 #include "plugininstance.h"
 #include "pluginmodule.h"
+#include "pluginterfaces/gui/iplugview.h"
 
 namespace
 {
@@ -72,6 +73,24 @@ TEST_F(HostInstanceTest, PairsAndConnectsTheComponents)
     EXPECT_NE(instance->controller(), nullptr);
     EXPECT_TRUE(instance->isConnected());
     EXPECT_EQ(instance->parameters().size(), 9u);
+}
+
+TEST_F(HostInstanceTest, TheEditorTakesOnlyThePlatformsOwnWindowType)
+{
+    const IPtr<IPlugView> view = owned(instance->controller()->createView("editor"));
+    ASSERT_TRUE(view);
+#if defined(_WIN32)
+    const FIDString own = kPlatformTypeHWND;
+    const FIDString other = kPlatformTypeX11EmbedWindowID;
+#else
+    const FIDString own = kPlatformTypeX11EmbedWindowID;
+    const FIDString other = kPlatformTypeHWND;
+#endif
+    EXPECT_EQ(view->isPlatformTypeSupported(own), kResultTrue);
+    EXPECT_EQ(view->isPlatformTypeSupported(other), kResultFalse);
+    EXPECT_EQ(view->isPlatformTypeSupported(kPlatformTypeNSView), kResultFalse);
+    EXPECT_EQ(view->attached(nullptr, other), kResultFalse);
+    EXPECT_EQ(instance->controller()->createView("other"), nullptr);
 }
 
 TEST_F(HostInstanceTest, TextsTurnIntoValuesByStepDisplayInAnyCaseThenByParsing)

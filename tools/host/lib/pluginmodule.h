@@ -1,5 +1,6 @@
-// A plug-in module loaded as a host loads it: dlopen, the module entry,
-// GetPluginFactory. The module stays loaded while this object lives.
+// A plug-in module loaded as a host loads it: dlopen (LoadLibraryW on
+// Windows), the module entry, GetPluginFactory. The module stays loaded
+// while this object lives.
 #pragma once
 
 #include <memory>
@@ -15,7 +16,8 @@ class PluginModule
 {
 public:
     // Loads a bundle folder ("X.vst3", whose module is
-    // Contents/x86_64-linux/X.so) or a module file. Null with a message in
+    // Contents/x86_64-linux/X.so, on Windows Contents\x86_64-win\X.vst3) or
+    // a module file (paths in UTF-8). Null with a message in
     // `error` when the module cannot be loaded or has no factory.
     static std::unique_ptr<PluginModule> load(const std::string& path, std::string& error);
 

@@ -8,6 +8,10 @@
 #include <string>
 #include <vector>
 
+#if defined(_WIN32)
+using HINSTANCE = struct HINSTANCE__*;
+#endif
+
 namespace VSTGUI
 {
 
@@ -71,7 +75,11 @@ enum class PlatformType : int32_t
     kDefaultNative = -1
 };
 
+#if defined(_WIN32)
+using PlatformInstanceHandle = HINSTANCE;
+#else
 using PlatformInstanceHandle = void*;
+#endif
 
 struct CColor;
 struct CPoint;

@@ -1,6 +1,10 @@
 #include "vstguiinit.h"
 #include "cfont.h"
+#if defined(_WIN32)
+#include "platform/win32/win32factory.h"
+#else
 #include "platform/linux/linuxfactory.h"
+#endif
 #include <memory>
 
 namespace VSTGUI
@@ -8,9 +12,15 @@ namespace VSTGUI
 namespace
 {
 
-std::unique_ptr<LinuxFactory>& factoryInstance()
+#if defined(_WIN32)
+using PlatformFactory = Win32Factory;
+#else
+using PlatformFactory = LinuxFactory;
+#endif
+
+std::unique_ptr<PlatformFactory>& factoryInstance()
 {
-    static std::unique_ptr<LinuxFactory> instance;
+    static std::unique_ptr<PlatformFactory> instance;
     return instance;
 }
 
@@ -18,7 +28,7 @@ std::unique_ptr<LinuxFactory>& factoryInstance()
 
 void init(PlatformInstanceHandle instance)
 {
-    factoryInstance() = std::make_unique<LinuxFactory>(instance);
+    factoryInstance() = std::make_unique<PlatformFactory>(instance);
 }
 
 void exit()
@@ -33,7 +43,7 @@ const IPlatformFactory& getPlatformFactory()
     // module handle serves them.
     auto& instance = factoryInstance();
     if (!instance)
-        instance = std::make_unique<LinuxFactory>(nullptr);
+        instance = std::make_unique<PlatformFactory>(nullptr);
     return *instance;
 }
 

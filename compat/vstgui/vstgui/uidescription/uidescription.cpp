@@ -10,8 +10,7 @@
 #include "icontroller.h"
 #include "uiattributes.h"
 #include "uiviewfactory.h"
-
-#include <expat.h>
+#include "xmlparser.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -139,72 +138,39 @@ bool isSafeResourceName(const std::string& path)
     return true;
 }
 
-// Builds the node tree from expat's callbacks, refusing document types,
-// entities and anything past the limits.
-class TreeBuilder
+// Builds the node tree from the parser's reports, stopping it at anything
+// past the limits. The parser itself refuses document types and entities.
+class TreeBuilder : public Xml::IHandler
 {
 public:
     std::unique_ptr<Node> root;
 
     bool build(const std::vector<char>& text)
     {
-        XML_Parser parser = XML_ParserCreate(nullptr);
-        if (parser == nullptr)
-            return false;
-        XML_SetUserData(parser, this);
-        XML_SetElementHandler(parser, &TreeBuilder::onStart, &TreeBuilder::onEnd);
-        XML_SetStartDoctypeDeclHandler(parser, &TreeBuilder::onDoctype);
-        XML_SetEntityDeclHandler(parser, &TreeBuilder::onEntity);
-        XML_SetExternalEntityRefHandler(parser, &TreeBuilder::onExternalEntity);
-        XML_SetParamEntityParsing(parser, XML_PARAM_ENTITY_PARSING_NEVER);
-        this->parser = parser;
-        const int length = static_cast<int>(text.size());
-        const bool parsed = XML_Parse(parser, text.data(), length, XML_TRUE) == XML_STATUS_OK;
-        XML_ParserFree(parser);
-        this->parser = nullptr;
+        Xml::MemoryContentProvider provider(text.data(), static_cast<uint32_t>(text.size()));
+        Xml::Parser parser;
+        const bool parsed = parser.parse(&provider, this);
         return parsed && !failed && root != nullptr && stack.empty();
     }
 
 private:
-    XML_Parser parser{nullptr};
     std::vector<Node*> stack;
     size_t elementCount{0};
     bool failed{false};
 
-    void fail()
+    void startXmlElement(Xml::Parser* parser, IdStringPtr name, UTF8StringPtr* attrs) override
     {
-        if (!failed)
-        {
-            failed = true;
-            XML_StopParser(parser, XML_FALSE);
-        }
+        start(name, attrs);
+        if (failed)
+            parser->stop();
     }
+    void endXmlElement(Xml::Parser*, IdStringPtr) override { end(); }
+    void xmlCharData(Xml::Parser*, const int8_t*, int32_t) override {}
+    void xmlComment(Xml::Parser*, IdStringPtr) override {}
 
-    static TreeBuilder& self(void* userData) { return *static_cast<TreeBuilder*>(userData); }
+    void fail() { failed = true; }
 
-    static void XMLCALL onStart(void* userData, const XML_Char* name, const XML_Char** attrs)
-    {
-        self(userData).start(name, attrs);
-    }
-    static void XMLCALL onEnd(void* userData, const XML_Char*) { self(userData).end(); }
-
-    static void XMLCALL onDoctype(void* userData, const XML_Char*, const XML_Char*, const XML_Char*,
-                                  int)
-    {
-        self(userData).fail();
-    }
-    static void XMLCALL onEntity(void* userData, const XML_Char*, int, const XML_Char*, int,
-                                 const XML_Char*, const XML_Char*, const XML_Char*, const XML_Char*)
-    {
-        self(userData).fail();
-    }
-    static int XMLCALL onExternalEntity(XML_Parser, const XML_Char*, const XML_Char*,
-                                        const XML_Char*, const XML_Char*)
-    {
-        return XML_STATUS_ERROR;
-    }
-
-    void start(const XML_Char* name, const XML_Char** attrs)
+    void start(IdStringPtr name, UTF8StringPtr* attrs)
     {
         if (failed)
             return;

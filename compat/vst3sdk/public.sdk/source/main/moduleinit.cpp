@@ -1,8 +1,5 @@
 #include "public.sdk/source/main/moduleinit.h"
 
-#include <dlfcn.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <utility>
 #include <vector>
@@ -31,12 +28,12 @@ FunctionList& terminateFunctions()
 }
 
 // Runs every function, lowest priority first; registration order breaks
-// ties. One that throws is passed over: nothing may leave the module.
-bool runSorted(FunctionList& list)
+// ties. One that throws is passed over: nothing may leave the module, and
+// the module still works, at most without what that function provides.
+void runSorted(FunctionList& list)
 {
     std::stable_sort(list.begin(), list.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
-    bool allRan = true;
     for (auto& entry : list)
     {
         try
@@ -46,14 +43,11 @@ bool runSorted(FunctionList& list)
         }
         catch (...)
         {
-            allRan = false;
         }
     }
-    return allRan;
 }
 
-PlatformModuleHandle moduleHandle = nullptr;
-bool moduleHandleIsOwn = false;
+int moduleCounter = 0;
 
 } // namespace
 
@@ -67,61 +61,32 @@ ModuleTerminator::ModuleTerminator(ModuleInitFunction&& func, ModuleInitPriority
     terminateFunctions().emplace_back(prio, std::move(func));
 }
 
-PlatformModuleHandle getPlatformModuleHandle()
-{
-    return moduleHandle;
-}
-
-std::string getPlatformModulePath()
-{
-    Dl_info info{};
-    // Any address inside this module names the module's file.
-    if (dladdr(reinterpret_cast<void*>(&getPlatformModulePath), &info) == 0 ||
-        info.dli_fname == nullptr || info.dli_fname[0] == '\0')
-        return {};
-    std::string path(info.dli_fname);
-    if (path.front() != '/')
-    {
-        // The loader keeps the name the host passed to dlopen, which may be
-        // relative to the working directory.
-        std::vector<char> cwd(4096);
-        if (getcwd(cwd.data(), cwd.size()) == nullptr)
-            return {};
-        std::string base(cwd.data());
-        if (path.compare(0, 2, "./") == 0)
-            path.erase(0, 2);
-        path = base + (base.back() == '/' ? "" : "/") + path;
-    }
-    return path;
-}
-
 namespace ModuleEntryDetail
 {
 
-bool enterModule(void* hostHandle)
+bool enter(void* hostHandle)
 {
-    moduleHandleIsOwn = false;
-    moduleHandle = hostHandle;
-    if (moduleHandle == nullptr)
+    if (++moduleCounter == 1)
     {
-        // Entered without a handle (InitDll): take one of our own. RTLD_NOLOAD
-        // never loads anything, it only finds the module already loaded.
-        const std::string path = getPlatformModulePath();
-        if (!path.empty())
-            moduleHandle = dlopen(path.c_str(), RTLD_LAZY | RTLD_NOLOAD);
-        moduleHandleIsOwn = moduleHandle != nullptr;
+        attachModuleHandle(hostHandle);
+        runSorted(initFunctions());
     }
-    return runSorted(initFunctions());
+    return true;
 }
 
-bool leaveModule()
+bool leave()
 {
-    const bool allRan = runSorted(terminateFunctions());
-    if (moduleHandleIsOwn)
-        dlclose(moduleHandle);
-    moduleHandle = nullptr;
-    moduleHandleIsOwn = false;
-    return allRan;
+    if (moduleCounter <= 0)
+    {
+        moduleCounter = 0;
+        return false;
+    }
+    if (--moduleCounter == 0)
+    {
+        runSorted(terminateFunctions());
+        detachModuleHandle();
+    }
+    return true;
 }
 
 } // namespace ModuleEntryDetail

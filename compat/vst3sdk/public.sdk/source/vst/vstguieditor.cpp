@@ -3,9 +3,13 @@
 #include "public.sdk/source/main/moduleinit.h"
 #include "public.sdk/source/vst/vstguiresourcepath.h"
 #include "vstgui/lib/events.h"
-#include "vstgui/lib/platform/linux/linuxfactory.h"
 #include "vstgui/lib/platform/platformfactory.h"
 #include "vstgui/lib/vstguiinit.h"
+#if SMTG_OS_WINDOWS
+#include "vstgui/lib/platform/win32/win32factory.h"
+#else
+#include "vstgui/lib/platform/linux/linuxfactory.h"
+#endif
 
 #include <cstring>
 
@@ -16,13 +20,18 @@ namespace Vst
 
 std::optional<std::string> resourcePathFromModulePath(const std::string& modulePath)
 {
-    const size_t fileSeparator = modulePath.rfind('/');
+#if SMTG_OS_WINDOWS
+    constexpr char kSeparator = '\\';
+#else
+    constexpr char kSeparator = '/';
+#endif
+    const size_t fileSeparator = modulePath.rfind(kSeparator);
     if (fileSeparator == std::string::npos || fileSeparator == 0)
         return std::nullopt;
-    const size_t folderSeparator = modulePath.rfind('/', fileSeparator - 1);
+    const size_t folderSeparator = modulePath.rfind(kSeparator, fileSeparator - 1);
     if (folderSeparator == std::string::npos)
         return std::nullopt;
-    return modulePath.substr(0, folderSeparator) + "/Resources";
+    return modulePath.substr(0, folderSeparator) + kSeparator + "Resources";
 }
 
 namespace
@@ -38,8 +47,13 @@ const ModuleInitializer initVSTGUI(
         const auto resourcePath = resourcePathFromModulePath(getPlatformModulePath());
         if (!resourcePath)
             return;
+#if SMTG_OS_WINDOWS
+        if (auto* win32Factory = VSTGUI::getPlatformFactory().asWin32Factory())
+            win32Factory->setResourceBasePath(VSTGUI::UTF8String(*resourcePath));
+#else
         if (auto* linuxFactory = VSTGUI::getPlatformFactory().asLinuxFactory())
             linuxFactory->setResourcePath(*resourcePath);
+#endif
     });
 
 const ModuleTerminator exitVSTGUI([] { VSTGUI::exit(); });
@@ -98,9 +112,23 @@ VSTGUI::CMessageResult VSTGUIEditor::notify(VSTGUI::CBaseObject* /*sender*/,
     return VSTGUI::kMessageUnknown;
 }
 
+namespace
+{
+
+// The one kind of parent window the editor opens in on this platform.
+#if SMTG_OS_WINDOWS
+const FIDString kNativePlatformType = kPlatformTypeHWND;
+constexpr VSTGUI::PlatformType kNativeParentType = VSTGUI::PlatformType::kHWND;
+#else
+const FIDString kNativePlatformType = kPlatformTypeX11EmbedWindowID;
+constexpr VSTGUI::PlatformType kNativeParentType = VSTGUI::PlatformType::kX11EmbedWindowID;
+#endif
+
+} // namespace
+
 tresult PLUGIN_API VSTGUIEditor::isPlatformTypeSupported(FIDString type)
 {
-    if (type && std::strcmp(type, kPlatformTypeX11EmbedWindowID) == 0)
+    if (type && std::strcmp(type, kNativePlatformType) == 0)
         return kResultTrue;
     return kResultFalse;
 }
@@ -109,7 +137,7 @@ tresult PLUGIN_API VSTGUIEditor::attached(void* parent, FIDString type)
 {
     if (isPlatformTypeSupported(type) != kResultTrue)
         return kResultFalse;
-    if (!open(parent, VSTGUI::PlatformType::kX11EmbedWindowID))
+    if (!open(parent, kNativeParentType))
         return kResultFalse;
     return EditorView::attached(parent, type);
 }

@@ -1,14 +1,20 @@
 #include "resourcefile.h"
 
 #include "../../lib/cbitmap.h"
-#include "../../lib/platform/linux/linuxfactory.h"
 #include "../../lib/platform/platformfactory.h"
 #include "../uiattributes.h"
 #include "scalefactorutils.h"
 
+#if defined(_WIN32)
+#include "../../lib/platform/win32/win32factory.h"
+#include "../../lib/platform/win32/win32support.h"
+#include <windows.h>
+#else
+#include "../../lib/platform/linux/linuxfactory.h"
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 
@@ -19,11 +25,85 @@ namespace Detail
 namespace
 {
 
+#if defined(_WIN32)
+
+std::string resourceFolder()
+{
+    if (const Win32Factory* factory = getPlatformFactory().asWin32Factory())
+        return factory->getResourceBasePath().value_or(UTF8String()).getString();
+    return {};
+}
+
+// "C:\x", "C:/x" and "\\server\share\x" (or a root-relative "\x").
+bool isAbsolutePath(const std::string& path)
+{
+    if (path.size() >= 3 && path[1] == ':' && (path[2] == '\\' || path[2] == '/'))
+        return true;
+    return path.front() == '\\' || path.front() == '/';
+}
+
+std::string joinPath(std::string folder, const std::string& name)
+{
+    if (!folder.empty() && folder.back() != '\\' && folder.back() != '/')
+        folder += '\\';
+    return folder + name;
+}
+
+class FileHandle
+{
+public:
+    explicit FileHandle(HANDLE handle) : handle(handle) {}
+    ~FileHandle()
+    {
+        if (handle != INVALID_HANDLE_VALUE)
+            CloseHandle(handle);
+    }
+    FileHandle(const FileHandle&) = delete;
+    FileHandle& operator=(const FileHandle&) = delete;
+    HANDLE get() const { return handle; }
+
+private:
+    HANDLE handle;
+};
+
+bool readRegularFile(const std::string& path, size_t maxSize, std::vector<char>& text)
+{
+    // Only files on a disk are read: a pipe or device under that name must
+    // not hang us. Folders cannot be opened this way at all.
+    FileHandle file(CreateFileW(toWideString(path).c_str(), GENERIC_READ,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL, nullptr));
+    LARGE_INTEGER size{};
+    if (file.get() == INVALID_HANDLE_VALUE || GetFileType(file.get()) != FILE_TYPE_DISK ||
+        !GetFileSizeEx(file.get(), &size) || size.QuadPart < 0 ||
+        static_cast<unsigned long long>(size.QuadPart) > maxSize)
+        return false;
+    text.assign(static_cast<size_t>(size.QuadPart), '\0');
+    size_t done = 0;
+    while (done < text.size())
+    {
+        DWORD count = 0;
+        const auto wanted = static_cast<DWORD>(std::min<size_t>(text.size() - done, 1u << 20));
+        if (!ReadFile(file.get(), text.data() + done, wanted, &count, nullptr) || count == 0)
+            break;
+        done += count;
+    }
+    text.resize(done);
+    return true;
+}
+
+#else
+
 std::string resourceFolder()
 {
     if (const LinuxFactory* factory = getPlatformFactory().asLinuxFactory())
         return factory->getResourcePath();
     return {};
+}
+
+bool isAbsolutePath(const std::string& path)
+{
+    return path.front() == '/';
 }
 
 std::string joinPath(std::string folder, const std::string& name)
@@ -74,6 +154,8 @@ bool readRegularFile(const std::string& path, size_t maxSize, std::vector<char>&
     return true;
 }
 
+#endif
+
 bool readFrameCount(const UIAttributes& attributes, const char* name, uint16_t& value)
 {
     int32_t number = 0;
@@ -98,7 +180,7 @@ bool readResourceFile(const std::string& name, size_t maxSize, std::vector<char>
 {
     if (name.empty() || name.find('\0') != std::string::npos)
         return false;
-    const std::string path = name.front() == '/' ? name : joinPath(resourceFolder(), name);
+    const std::string path = isAbsolutePath(name) ? name : joinPath(resourceFolder(), name);
     return readRegularFile(path, maxSize, text);
 }
 

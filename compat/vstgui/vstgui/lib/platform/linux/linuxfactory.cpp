@@ -2,6 +2,7 @@
 #include "../../cresourcedescription.h"
 #include "../cairo/cairobitmap.h"
 #include "../cairo/cairodrawdevice.h"
+#include "../common/resourcebitmap.h"
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -10,25 +11,6 @@ namespace VSTGUI
 {
 namespace
 {
-
-// A resource name must stay inside the resource folder: no absolute path,
-// no ".." component, no empty name.
-bool isSafeResourceName(const std::string& name)
-{
-    if (name.empty() || name.front() == '/' || name.find('\0') != std::string::npos)
-        return false;
-    size_t start = 0;
-    while (start <= name.size())
-    {
-        auto end = name.find('/', start);
-        if (end == std::string::npos)
-            end = name.size();
-        if (name.compare(start, end - start, "..") == 0 && end - start == 2)
-            return false;
-        start = end + 1;
-    }
-    return true;
-}
 
 cairo_status_t appendToBuffer(void* closure, const unsigned char* data, unsigned int length)
 {
@@ -74,25 +56,17 @@ PlatformWindowPtr LinuxFactory::createWindow(PlatformType parentType) const noex
 
 PlatformBitmapPtr LinuxFactory::createBitmap(const CPoint& size) const noexcept
 {
-    if (!std::isfinite(size.x) || !std::isfinite(size.y) || size.x < 1. || size.y < 1. ||
-        size.x > 1e6 || size.y > 1e6)
+    int32_t width = 0;
+    int32_t height = 0;
+    if (!ResourceBitmap::pixelSize(size, width, height))
         return nullptr;
-    return Cairo::Bitmap::create(static_cast<int32_t>(std::ceil(size.x)),
-                                 static_cast<int32_t>(std::ceil(size.y)));
+    return Cairo::Bitmap::create(width, height);
 }
 
 PlatformBitmapPtr LinuxFactory::createBitmap(const CResourceDescription& desc) const noexcept
 {
-    std::string name;
-    if (desc.type == CResourceDescription::kStringType && desc.u.name)
-        name = desc.u.name;
-    else if (desc.type == CResourceDescription::kIntegerType && desc.u.id >= 0)
-    {
-        char buffer[32];
-        std::snprintf(buffer, sizeof(buffer), "bmp%05d.png", static_cast<int>(desc.u.id));
-        name = buffer;
-    }
-    if (!isSafeResourceName(name) || resourcePath.empty())
+    const std::string name = ResourceBitmap::fileName(desc);
+    if (!ResourceBitmap::isSafeName(name) || resourcePath.empty())
         return nullptr;
     std::string path = resourcePath;
     if (path.back() != '/')

@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# Runs a Windows program under Wine in a prefix of the build tree's own:
+#   wine-run.sh PREFIX PROGRAM [ARGS...]   run PROGRAM (CMake's emulator)
+#   wine-run.sh PREFIX --start             make the prefix and its server
+#   wine-run.sh PREFIX --stop              end the prefix's server
+# The prefix is made on first use, 64-bit and without the Mono and Gecko
+# installers' questions; programs started meanwhile wait for it.
+set -euo pipefail
+
+prefix=$1
+shift
+export WINEPREFIX="$prefix"
+export WINEARCH=win64
+export WINEDEBUG="${WINEDEBUG:--all}"
+export WINEDLLOVERRIDES="mscoree,mshtml="
+
+if [[ ${1:-} == --stop ]]; then
+  [[ -d $prefix ]] && wineserver -k 2>/dev/null || true
+  exit 0
+fi
+
+mkdir -p "$(dirname "$prefix")"
+exec 9>"$prefix.lock"
+flock 9
+if [[ ! -f $prefix/.ready ]]; then
+  rm -rf "$prefix"
+  wineboot --init </dev/null >/dev/null 2>&1 9>&-
+  touch "$prefix/.ready"
+fi
+# One server for all programs, kept a minute past the last one, so each
+# program is spared Wine's start-up. It answers at once when one runs.
+# (Servers never get the lock's descriptor: they would hold the lock.)
+wineserver -p60 </dev/null >/dev/null 2>&1 9>&- || true
+exec 9>&-
+
+if [[ ${1:-} == --start ]]; then
+  exit 0
+fi
+
+# Services a program starts on demand (COM's rpcss, plugplay, ...) live as
+# long as the server and keep its output files open: the program writes to
+# files of its own, passed on when it ends, never to the caller's pipes.
+scratch=$(mktemp -d "${TMPDIR:-/tmp}/wine-run.XXXXXX")
+trap 'rm -rf "$scratch"' EXIT
+status=0
+wine "$@" </dev/null >"$scratch/out" 2>"$scratch/err" || status=$?
+cat "$scratch/out"
+cat "$scratch/err" >&2
+exit "$status"

@@ -1,0 +1,26 @@
+# Compares the Linux and the Windows renders file by file, byte for byte:
+#   cmake -DFOLDER=... -P comparerenders.cmake
+file(GLOB linux RELATIVE "${FOLDER}/linux" "${FOLDER}/linux/*")
+file(GLOB windows RELATIVE "${FOLDER}/windows" "${FOLDER}/windows/*")
+list(SORT linux)
+list(SORT windows)
+if(NOT linux)
+  message(FATAL_ERROR "no Linux renders in ${FOLDER}/linux")
+endif()
+if(NOT linux STREQUAL windows)
+  message(FATAL_ERROR "the renders differ in their files:\n  Linux [${linux}]\n  Windows [${windows}]")
+endif()
+set(differing)
+foreach(name IN LISTS linux)
+  execute_process(
+    COMMAND ${CMAKE_COMMAND} -E compare_files "${FOLDER}/linux/${name}" "${FOLDER}/windows/${name}"
+    RESULT_VARIABLE different)
+  if(different)
+    list(APPEND differing "${name}")
+  endif()
+endforeach()
+list(LENGTH linux count)
+if(differing)
+  message(FATAL_ERROR "the Windows DLL's output differs from the Linux module's in: ${differing}")
+endif()
+message(STATUS "${count} renders equal bit for bit")
