@@ -337,7 +337,9 @@ struct SampleSlot
 // The step loop, compiled with scalar tanhf (the portable path), with the
 // baseline SIMD instructions and, where the processor has them, AVX2. All
 // three give the same bits; the engine runs the one matching the preferred
-// math kernel. Each copy supplies, before the loop: tanhQuads; blendHalves
+// math kernel. Each copy supplies, before the loop: tanhQuads;
+// leaveVectorState, run when the block is done; ChainOps, how the feedback
+// chain's expf and log10f form a b + c (crmath.h); blendHalves
 // (lanes 0 and 1 of a, 2 and 3 of b); and the larger and smaller of two
 // positive values (or of positive and NaN values as std::max and std::min
 // choose them: the first argument unless the second is larger or smaller).
@@ -354,6 +356,8 @@ inline void tanhQuads(Quad& a, Quad& b)
 }
 inline Quad largerOf(Quad a, Quad b) { return choose(a < b, b, a); }
 inline Quad smallerOf(Quad a, Quad b) { return choose(b < a, b, a); }
+inline void leaveVectorState() {}
+using ChainOps = CrMathDetail::PlainOps;
 #include "enginesteps.inc"
 } // namespace
 } // namespace ScalarEngine
@@ -372,6 +376,8 @@ inline Quad smallerOf(Quad a, Quad b)
 {
     return reinterpret_cast<Quad>(_mm_min_ps(reinterpret_cast<__m128>(b), reinterpret_cast<__m128>(a)));
 }
+inline void leaveVectorState() {}
+using ChainOps = CrMathDetail::PlainOps;
 #include "enginesteps.inc"
 } // namespace
 } // namespace Sse2Engine
@@ -393,6 +399,11 @@ inline Quad smallerOf(Quad a, Quad b)
 {
     return reinterpret_cast<Quad>(_mm_min_epi32(reinterpret_cast<__m128i>(a), reinterpret_cast<__m128i>(b)));
 }
+// The compiler does not clear the upper halves of the vector registers on
+// every way out (the gathers' inline assembly hides their use): left dirty,
+// they would slow down every SSE instruction the host runs afterwards.
+inline void leaveVectorState() { _mm256_zeroupper(); }
+using ChainOps = FusedOps;
 #include "enginesteps.inc"
 } // namespace
 } // namespace Avx2Engine
