@@ -60,7 +60,7 @@ enum class MathKernel
 {
     Scalar, // the inline functions in a loop
     Sse2,   // two double lanes; the x86-64 baseline
-    Avx2,   // four double lanes; Linux on x86-64 with AVX2 and FMA only
+    Avx2,   // four double lanes; x86-64 with AVX2 and FMA (Linux, Windows)
 };
 
 bool mathKernelAvailable(MathKernel kernel);
