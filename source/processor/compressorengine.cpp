@@ -260,8 +260,6 @@ constexpr float kThresholdLevel = 0.1f;
 constexpr std::uint32_t kThresholdBits = 0x3DCCCCCDu; // 0.1f
 constexpr std::uint32_t kInfinityBits = 0x7F800000u;
 
-inline float floatFromLevelBits(std::uint32_t bits) { return CrMathDetail::floatFromBits(bits); }
-
 // Values of the samples in flight, by sample index modulo kRing.
 constexpr std::int32_t kRing = 16;
 static_assert(kRing > 4 * kLag, "the ring holds every sample in flight");
@@ -294,6 +292,11 @@ inline Quad absolute(Quad v) { return reinterpret_cast<Quad>(bitsOf(v) & 0x7FFFF
 inline Quad choose(QuadBits condition, Quad a, Quad b)
 {
     return reinterpret_cast<Quad>((bitsOf(a) & condition) | (bitsOf(b) & ~condition));
+}
+
+inline QuadBits choose(QuadBits condition, QuadBits a, QuadBits b)
+{
+    return (a & condition) | (b & ~condition);
 }
 
 // e 2^-31 1.1e-5 as one product: e 2^-31 is exact, and scaling by a power of
@@ -339,10 +342,10 @@ struct SampleSlot
 // three give the same bits; the engine runs the one matching the preferred
 // math kernel. Each copy supplies, before the loop: tanhQuads;
 // leaveVectorState, run when the block is done; ChainOps, how the feedback
-// chain's expf and log10f form a b + c (crmath.h); blendHalves
-// (lanes 0 and 1 of a, 2 and 3 of b); and the larger and smaller of two
-// positive values (or of positive and NaN values as std::max and std::min
-// choose them: the first argument unless the second is larger or smaller).
+// chain's expf and log10f form a b + c (crmath.h); blendHalves (lanes 0 and
+// 1 of a, 2 and 3 of b); largerBits, the larger of two signed integers lane
+// by lane; and smallerOf, the smaller of two floats as std::min chooses it
+// (the first unless the second is smaller), where no NaN comes.
 namespace ScalarEngine {
 namespace {
 inline Quad blendHalves(Quad a, Quad b) { return __builtin_shufflevector(a, b, 0, 1, 6, 7); }
@@ -354,7 +357,7 @@ inline void tanhQuads(Quad& a, Quad& b)
         b[lane] = crTanhf(b[lane]);
     }
 }
-inline Quad largerOf(Quad a, Quad b) { return choose(a < b, b, a); }
+inline QuadBits largerBits(QuadBits a, QuadBits b) { return choose(a > b, a, b); }
 inline Quad smallerOf(Quad a, Quad b) { return choose(b < a, b, a); }
 inline void leaveVectorState() {}
 using ChainOps = CrMathDetail::PlainOps;
@@ -367,11 +370,8 @@ namespace Sse2Engine {
 namespace {
 #include "crmathsse2.inc"
 #include "crmathlanes.inc"
-// maxps and minps return their second operand when either is NaN.
-inline Quad largerOf(Quad a, Quad b)
-{
-    return reinterpret_cast<Quad>(_mm_max_ps(reinterpret_cast<__m128>(b), reinterpret_cast<__m128>(a)));
-}
+inline QuadBits largerBits(QuadBits a, QuadBits b) { return choose(a > b, a, b); }
+// minps returns its second operand when either is NaN.
 inline Quad smallerOf(Quad a, Quad b)
 {
     return reinterpret_cast<Quad>(_mm_min_ps(reinterpret_cast<__m128>(b), reinterpret_cast<__m128>(a)));
@@ -387,14 +387,13 @@ namespace Avx2Engine {
 namespace {
 #include "crmathavx2.inc"
 #include "crmathlanes.inc"
-// The bits of positive floats order as the floats do: an integer maximum
-// takes one cycle where maxps takes four. A NaN (bits above infinity's) wins
-// here, where std::max would keep a first operand that is a number; the
-// engine calls these only where no NaN can come, or checks for it.
-inline Quad largerOf(Quad a, Quad b)
+inline QuadBits largerBits(QuadBits a, QuadBits b)
 {
-    return reinterpret_cast<Quad>(_mm_max_epi32(reinterpret_cast<__m128i>(a), reinterpret_cast<__m128i>(b)));
+    return reinterpret_cast<QuadBits>(_mm_max_epi32(reinterpret_cast<__m128i>(a), reinterpret_cast<__m128i>(b)));
 }
+// The bits of positive floats order as the floats do: an integer minimum
+// takes one cycle where minps takes four. The engine calls it only where no
+// NaN can come.
 inline Quad smallerOf(Quad a, Quad b)
 {
     return reinterpret_cast<Quad>(_mm_min_epi32(reinterpret_cast<__m128i>(a), reinterpret_cast<__m128i>(b)));
