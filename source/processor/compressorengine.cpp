@@ -329,7 +329,7 @@ struct SampleSlot
 {
     Quad v;         // the gain cell's input, both channels twice
     Quad drivePoly; // the gain cell's drive term before the drive
-    Quad cell;      // the gain cell's output, both channels twice
+    Quad cell;      // the gain cell's output in lanes 0 and 1
     Quad stage1;    // output stage 1's result in lanes 0 and 1
     Quad stage2;    // output stage 2's result in lanes 2 and 3
     float target;   // Sidechain detector: the detector's target
@@ -374,7 +374,8 @@ inline QuadBits largerBits(QuadBits a, QuadBits b) { return choose(a > b, a, b);
 // minps returns its second operand when either is NaN.
 inline Quad smallerOf(Quad a, Quad b)
 {
-    return reinterpret_cast<Quad>(_mm_min_ps(reinterpret_cast<__m128>(b), reinterpret_cast<__m128>(a)));
+    return reinterpret_cast<Quad>(
+        _mm_min_ps(reinterpret_cast<__m128>(b), reinterpret_cast<__m128>(a)));
 }
 inline void leaveVectorState() {}
 using ChainOps = CrMathDetail::PlainOps;
@@ -389,14 +390,16 @@ namespace {
 #include "crmathlanes.inc"
 inline QuadBits largerBits(QuadBits a, QuadBits b)
 {
-    return reinterpret_cast<QuadBits>(_mm_max_epi32(reinterpret_cast<__m128i>(a), reinterpret_cast<__m128i>(b)));
+    return reinterpret_cast<QuadBits>(
+        _mm_max_epi32(reinterpret_cast<__m128i>(a), reinterpret_cast<__m128i>(b)));
 }
 // The bits of positive floats order as the floats do: an integer minimum
 // takes one cycle where minps takes four. The engine calls it only where no
 // NaN can come.
 inline Quad smallerOf(Quad a, Quad b)
 {
-    return reinterpret_cast<Quad>(_mm_min_epi32(reinterpret_cast<__m128i>(a), reinterpret_cast<__m128i>(b)));
+    return reinterpret_cast<Quad>(
+        _mm_min_epi32(reinterpret_cast<__m128i>(a), reinterpret_cast<__m128i>(b)));
 }
 // The compiler does not clear the upper halves of the vector registers on
 // every way out (the gathers' inline assembly hides their use): left dirty,

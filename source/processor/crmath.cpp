@@ -290,13 +290,15 @@ KARSEL_END_AVX2_REGION
 KARSEL_BEGIN_AVX2_REGION
 float crExpfFused(float x)
 {
-    return CrMathDetail::crExpfLanes<Avx2Lanes::FusedOps>(CrMathDetail::CrFloats{x, x, 0.0f, 0.0f})[0];
+    return CrMathDetail::crExpfLanes<Avx2Lanes::FusedOps>(
+        CrMathDetail::CrFloats{x, x, 0.0f, 0.0f})[0];
 }
 
 float crLog10fFused(float x)
 {
     const auto bits = static_cast<std::int32_t>(CrMathDetail::bitsOf(x));
-    return CrMathDetail::crLog10fLanes<Avx2Lanes::FusedOps>(CrMathDetail::CrInts{bits, bits, 0, 0})[0];
+    return CrMathDetail::crLog10fLanes<Avx2Lanes::FusedOps>(
+        CrMathDetail::CrInts{bits, bits, 0, 0})[0];
 }
 KARSEL_END_AVX2_REGION
 #else

@@ -288,9 +288,9 @@ template <typename Ops> KARSEL_ALWAYS_INLINE CrDoubles expLanes(CrFloats x)
     const CrDoubles scale = loadBothLanes(&kExpWhole[(j >> 9) + kExpWholeOffset]) *
                             loadBothLanes(&kExpFraction[j & 511]);
     const CrDoubles rd = lowLanesToDoubles(r);
-    const CrDoubles p =
-        Ops::mulAdd(rd * rd, Ops::mulAdd(rd, bothLanes(kExpShortPoly[2]), bothLanes(kExpShortPoly[1])),
-                    Ops::mulAdd(rd, bothLanes(kExpShortPoly[0]), bothLanes(1.0)));
+    const CrDoubles p = Ops::mulAdd(
+        rd * rd, Ops::mulAdd(rd, bothLanes(kExpShortPoly[2]), bothLanes(kExpShortPoly[1])),
+        Ops::mulAdd(rd, bothLanes(kExpShortPoly[0]), bothLanes(1.0)));
     return scale * p;
 }
 
@@ -304,7 +304,8 @@ template <typename Ops> KARSEL_ALWAYS_INLINE CrDoubles log10Lanes(CrInts bits)
     const std::uint32_t i = (static_cast<std::uint32_t>(shifted[0]) >> 15) & 255u;
     const CrFloats z =
         reinterpret_cast<CrFloats>(bits - (shifted & static_cast<std::int32_t>(0xFF800000u)));
-    const CrDoubles r = Ops::mulAdd(lowLanesToDoubles(z), loadBothLanes(&kLogInvC[i]), bothLanes(-1.0));
+    const CrDoubles r =
+        Ops::mulAdd(lowLanesToDoubles(z), loadBothLanes(&kLogInvC[i]), bothLanes(-1.0));
     const CrDoubles base = Ops::mulAdd(lowLanesToDoubles(shifted >> 23), bothLanes(kLog10Of2[0]),
                                        loadBothLanes(&kLog10CHi[i]));
     const CrDoubles r2 = r * r;
