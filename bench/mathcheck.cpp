@@ -135,8 +135,8 @@ void report(MathFunction function, const CheckTally& tally, double seconds, doub
     std::printf("%s: %" PRIu64 " inputs (%" PRIu64 " by proof, %zu decided by MPFR)\n",
                 mathFunctionName(function), tally.inputs, tally.proven,
                 tally.decidedByMpfr.size());
-    for (const MathForm form : availableMathForms())
-        std::printf("  %-6s mismatches: %" PRIu64 "\n", mathFormName(form),
+    for (const MathForm form : availableMathForms(function))
+        std::printf("  %-10s mismatches: %" PRIu64 "\n", mathFormName(form),
                     tally.mismatches[static_cast<int>(form)]);
     for (const Mismatch& m : tally.firstMismatches)
         std::printf("  MISMATCH %s x=%a (0x%08x): got %a, expected %a\n", mathFormName(m.form),
@@ -169,7 +169,7 @@ int main(int argc, char** argv)
         std::printf("PROOF FAILS: %s\n", statement.c_str());
 
     std::printf("stride %u, %u threads, forms:", options.stride, options.threads);
-    for (const MathForm form : availableMathForms())
+    for (const MathForm form : availableMathForms(MathFunction::Exp))
         std::printf(" %s", mathFormName(form));
     std::printf("\n");
 

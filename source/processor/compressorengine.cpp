@@ -240,14 +240,16 @@ namespace {
 // the chain for sample s and, beside it, one sample of every other stage: the
 // input stages for sample s + kLag and output stages 1, 2 and 3 for samples
 // s - kLag, s - 2 kLag and s - 3 kLag. None of those depends on the chain's
-// current sample, so the processor executes them in the chain's idle time;
-// their eight tanhf arguments of a step make one SIMD call, and because a
-// sample moves on to the next output stage only kLag steps later, the calls
-// of neighbouring steps do not wait for each other. Every value is computed
-// by the same operations in the same order as in one sample-by-sample pass,
-// each filter and generator still steps through the samples in order, and
-// every input sample is read before its output is written, so the output is
-// the same bit for bit.
+// current sample, so the processor executes them in the chain's idle time.
+// Stages of the same shape share vectors: the input stage and output stage 3
+// (both split saturators) take the lanes of one vector of four, output stages
+// 1 and 2 another, and those two vectors make the step's eight tanhf
+// arguments. Because a sample moves on to the next stage only kLag steps
+// later, the steps do not wait for each other. Every value is computed by the
+// same operations in the same order as in one sample-by-sample pass, each
+// filter and generator still steps through the samples in order, and every
+// input sample is read before its output is written, so the output is the
+// same bit for bit.
 constexpr std::int32_t kLag = 3;
 
 // The detector measures levels above 1e-7 whose log10f(level) * 20 exceeds
@@ -255,6 +257,8 @@ constexpr std::int32_t kLag = 3;
 // monotonically and a test checks the two floats at the boundary. Testing the
 // level against 0.1f, the branch does not wait for the logarithm.
 constexpr float kThresholdLevel = 0.1f;
+constexpr std::uint32_t kThresholdBits = 0x3DCCCCCDu; // 0.1f
+constexpr std::uint32_t kInfinityBits = 0x7F800000u;
 
 // Values of the samples in flight, by sample index modulo kRing.
 constexpr std::int32_t kRing = 16;
@@ -262,144 +266,73 @@ static_assert(kRing > 4 * kLag, "the ring holds every sample in flight");
 
 inline std::int32_t ringIndex(std::int32_t sample) { return sample & (kRing - 1); }
 
-// Both channels of a stage side by side: left, right, and a copy of the two,
-// so that the spare lanes compute what the used ones do (no division by 0).
-typedef float Pair __attribute__((vector_size(16)));
-typedef std::int32_t PairBits __attribute__((vector_size(16)));
+// Four lanes: both channels of one stage (left, right) and, in lanes 2 and
+// 3, both channels of another stage or a copy of the first two.
+typedef float Quad __attribute__((vector_size(16)));
+typedef std::int32_t QuadBits __attribute__((vector_size(16)));
+typedef std::uint32_t QuadWords __attribute__((vector_size(16)));
 
-inline Pair makePair(float left, float right) { return Pair{left, right, left, right}; }
+inline Quad splat(float value) { return Quad{value, value, value, value}; }
 
-inline Pair splat(float value) { return Pair{value, value, value, value}; }
+inline Quad quadOf(float a, float b, float c, float d) { return Quad{a, b, c, d}; }
 
-// (other channel * crosstalk) + this channel.
-inline Pair withCrosstalk(Pair v)
-{
-    return (__builtin_shufflevector(v, v, 1, 0, 3, 2) * kCrosstalk) + v;
-}
+inline Quad swapChannels(Quad v) { return __builtin_shufflevector(v, v, 1, 0, 3, 2); }
 
-inline Pair absolute(Pair v)
-{
-    return reinterpret_cast<Pair>(reinterpret_cast<PairBits>(v) & 0x7FFFFFFF);
-}
+// Lanes 0 and 1 of a, then lanes 0 and 1 of b.
+inline Quad lowHalves(Quad a, Quad b) { return __builtin_shufflevector(a, b, 0, 1, 4, 5); }
+
+// (other channel * crosstalk) + this channel, for both stages of a vector.
+inline Quad withCrosstalk(Quad v) { return (swapChannels(v) * kCrosstalk) + v; }
+
+inline QuadBits bitsOf(Quad v) { return reinterpret_cast<QuadBits>(v); }
+
+inline Quad absolute(Quad v) { return reinterpret_cast<Quad>(bitsOf(v) & 0x7FFFFFFF); }
 
 // a where `condition` holds, else b, lane by lane, without a branch.
-inline Pair choose(PairBits condition, Pair a, Pair b)
+inline Quad choose(QuadBits condition, Quad a, Quad b)
 {
-    return reinterpret_cast<Pair>((reinterpret_cast<PairBits>(a) & condition) |
-                                  (reinterpret_cast<PairBits>(b) & ~condition));
+    return reinterpret_cast<Quad>((bitsOf(a) & condition) | (bitsOf(b) & ~condition));
 }
 
-// The noise values of a generator pair: raw outputs times 2^-31.
-inline Pair scaledNoise(Pair raw) { return raw * kNoiseScale; }
-
-// The twelve noise generators in three vectors of four, advanced together.
-typedef std::uint32_t GeneratorLanes __attribute__((vector_size(16)));
-typedef std::int32_t GeneratorInts __attribute__((vector_size(16)));
-typedef float GeneratorFloats __attribute__((vector_size(16)));
-
-struct NoiseBank
+inline QuadBits choose(QuadBits condition, QuadBits a, QuadBits b)
 {
-    // Lanes: vector 0 the input stages' and the gain cells' generators, 1
-    // output stages 1 and 2, 2 output stage 3 and the noise floor; within
-    // each pair of lanes left comes first.
-    GeneratorLanes state[3];
-    // raw[ringIndex(i)][v] holds sample i's outputs as floats, not yet scaled.
-    GeneratorFloats raw[kRing][3];
+    return (a & condition) | (b & ~condition);
+}
 
-    explicit NoiseBank(const CompressorEngine& engine)
-    {
-        const ChannelState& l = engine.channel[0];
-        const ChannelState& r = engine.channel[1];
-        state[0] = GeneratorLanes{l.inputStage.noise.state, r.inputStage.noise.state,
-                                  l.cellNoise.state, r.cellNoise.state};
-        state[1] = GeneratorLanes{l.stage1Noise.state, r.stage1Noise.state, l.stage2Noise.state,
-                                  r.stage2Noise.state};
-        state[2] = GeneratorLanes{l.outputStage.noise.state, r.outputStage.noise.state,
-                                  engine.noiseFloorRng[0].state, engine.noiseFloorRng[1].state};
-    }
+// e 2^-31 1.1e-5 as one product: e 2^-31 is exact, and scaling by a power of
+// two commutes with rounding while the values stay normal, so
+// (e 2^-31) 1.1e-5 and e (1.1e-5 2^-31) round alike.
+constexpr float kScaledStageNoise = kStageNoise * kNoiseScale;
+// The gain cell's noise, ((((A r) 3 2^-31) + (r 2^-31)) 1.1e-5), is for the
+// same reason ((((A r) 3) + r) (1.1e-5 2^-31)): the values are at least
+// 2^-31 0.0395 in size, far from the subnormals.
+constexpr float kCellNoiseFactor = 3.0f;
+static_assert(kCellNoiseScale == kCellNoiseFactor * kNoiseScale, "3 2^-31");
 
-    void storeTo(CompressorEngine& engine) const
-    {
-        for (int ch = 0; ch < 2; ++ch)
-        {
-            ChannelState& c = engine.channel[ch];
-            c.inputStage.noise.state = state[0][ch];
-            c.cellNoise.state = state[0][2 + ch];
-            c.stage1Noise.state = state[1][ch];
-            c.stage2Noise.state = state[1][2 + ch];
-            // Output stage 3 adds no noise: its generator's lanes ran along
-            // unused and its state stays.
-            engine.noiseFloorRng[ch].state = state[2][2 + ch];
-        }
-    }
+// The noise generators, each stepped once per sample of its stage. Lanes:
+// the input stages, the noise floor, output stage 1, output stage 2 (left,
+// right each); the gain cells twice. Output stage 3 adds no noise and its
+// generator stays as it is.
+typedef std::uint32_t StageGenerators __attribute__((vector_size(32)));
+typedef std::int32_t StageInts __attribute__((vector_size(32)));
+typedef float StageFloats __attribute__((vector_size(32)));
 
-    // The steps of Xorshift32::next on every lane, for sample i.
-    void advance(std::int32_t i)
-    {
-        for (int v = 0; v < 3; ++v)
-        {
-            GeneratorLanes s = state[v];
-            s ^= s << 13;
-            s ^= s >> 17;
-            s ^= s << 5;
-            state[v] = s;
-            raw[ringIndex(i)][v] =
-                __builtin_convertvector(reinterpret_cast<GeneratorInts>(s), GeneratorFloats);
-        }
-    }
-
-    // The raw outputs of one generator pair of sample i.
-    Pair inputNoise(std::int32_t i) const { return lowLanes(raw[ringIndex(i)][0]); }
-    Pair cellNoise(std::int32_t i) const { return highLanes(raw[ringIndex(i)][0]); }
-    Pair stage1Noise(std::int32_t i) const { return lowLanes(raw[ringIndex(i)][1]); }
-    Pair stage2Noise(std::int32_t i) const { return highLanes(raw[ringIndex(i)][1]); }
-    Pair floorNoise(std::int32_t i) const { return highLanes(raw[ringIndex(i)][2]); }
-
-private:
-    static Pair lowLanes(GeneratorFloats v) { return __builtin_shufflevector(v, v, 0, 1, 0, 1); }
-    static Pair highLanes(GeneratorFloats v) { return __builtin_shufflevector(v, v, 2, 3, 2, 3); }
-};
-
-inline float cellDrive(float g) { return std::min((1.0f - g) + kCellDriveOffset, 1.0f); }
+template <typename Lanes> inline void xorshift(Lanes& s)
+{
+    s ^= s << 13;
+    s ^= s >> 17;
+    s ^= s << 5;
+}
 
 // What one sample hands from stage to stage.
 struct SampleSlot
 {
-    Pair v;         // the gain cell's input
-    Pair drivePoly; // the gain cell's drive term before the drive
-    Pair cell;      // the gain cell's output
-    Pair stage1;
-    Pair stage2;
-    float outputGain;
-    float target; // Sidechain detector: the detector's target
-};
-
-// One-pole filters of both channels, as SplitSaturator::process and the noise
-// filter run them. (1 - coef) is the same float wherever it is computed.
-struct PolePair
-{
-    Pair coef;
-    Pair complement; // 1 - coef
-    Pair state;
-
-    PolePair(float coefL, float coefR, float stateL, float stateR)
-        : coef(makePair(coefL, coefR)), complement(1.0f - coef), state(makePair(stateL, stateR))
-    {
-    }
-
-    // state = ((1 - coef) x) + (coef state)
-    Pair lowPass(Pair x)
-    {
-        state = (complement * x) + (coef * state);
-        return state;
-    }
-
-    // state = (y (1 - coef)) + (coef state)
-    Pair smooth(Pair y)
-    {
-        state = (y * complement) + (coef * state);
-        return state;
-    }
+    Quad v;         // the gain cell's input, both channels twice
+    Quad drivePoly; // the gain cell's drive term before the drive
+    Quad cell;      // the gain cell's output in lanes 0 and 1
+    Quad stage1;    // output stage 1's result in lanes 0 and 1
+    Quad stage2;    // output stage 2's result in lanes 2 and 3
+    float target;   // Sidechain detector: the detector's target
 };
 
 } // namespace
@@ -407,10 +340,14 @@ struct PolePair
 // The step loop, compiled with scalar tanhf (the portable path), with the
 // baseline SIMD instructions and, where the processor has them, AVX2. All
 // three give the same bits; the engine runs the one matching the preferred
-// math kernel.
+// math kernel. Each copy supplies, before the loop: tanhQuads;
+// leaveVectorState, run when the block is done; ChainOps, how the feedback
+// chain's expf and log10f form a b + c (crmath.h); blendHalves (lanes 0 and
+// 1 of a, 2 and 3 of b); largerBits, the larger of two signed integers lane
+// by lane; and smallerOf, the smaller of two floats as std::min chooses it
+// (the first unless the second is smaller), where no NaN comes.
 namespace ScalarEngine {
 namespace {
-typedef float Quad __attribute__((vector_size(16)));
 inline Quad blendHalves(Quad a, Quad b) { return __builtin_shufflevector(a, b, 0, 1, 6, 7); }
 inline void tanhQuads(Quad& a, Quad& b)
 {
@@ -420,6 +357,10 @@ inline void tanhQuads(Quad& a, Quad& b)
         b[lane] = crTanhf(b[lane]);
     }
 }
+inline QuadBits largerBits(QuadBits a, QuadBits b) { return choose(a > b, a, b); }
+inline Quad smallerOf(Quad a, Quad b) { return choose(b < a, b, a); }
+inline void leaveVectorState() {}
+using ChainOps = CrMathDetail::PlainOps;
 #include "enginesteps.inc"
 } // namespace
 } // namespace ScalarEngine
@@ -429,6 +370,15 @@ namespace Sse2Engine {
 namespace {
 #include "crmathsse2.inc"
 #include "crmathlanes.inc"
+inline QuadBits largerBits(QuadBits a, QuadBits b) { return choose(a > b, a, b); }
+// minps returns its second operand when either is NaN.
+inline Quad smallerOf(Quad a, Quad b)
+{
+    return reinterpret_cast<Quad>(
+        _mm_min_ps(reinterpret_cast<__m128>(b), reinterpret_cast<__m128>(a)));
+}
+inline void leaveVectorState() {}
+using ChainOps = CrMathDetail::PlainOps;
 #include "enginesteps.inc"
 } // namespace
 } // namespace Sse2Engine
@@ -438,6 +388,24 @@ namespace Avx2Engine {
 namespace {
 #include "crmathavx2.inc"
 #include "crmathlanes.inc"
+inline QuadBits largerBits(QuadBits a, QuadBits b)
+{
+    return reinterpret_cast<QuadBits>(
+        _mm_max_epi32(reinterpret_cast<__m128i>(a), reinterpret_cast<__m128i>(b)));
+}
+// The bits of positive floats order as the floats do: an integer minimum
+// takes one cycle where minps takes four. The engine calls it only where no
+// NaN can come.
+inline Quad smallerOf(Quad a, Quad b)
+{
+    return reinterpret_cast<Quad>(
+        _mm_min_epi32(reinterpret_cast<__m128i>(a), reinterpret_cast<__m128i>(b)));
+}
+// The compiler does not clear the upper halves of the vector registers on
+// every way out (the gathers' inline assembly hides their use): left dirty,
+// they would slow down every SSE instruction the host runs afterwards.
+inline void leaveVectorState() { _mm256_zeroupper(); }
+using ChainOps = FusedOps;
 #include "enginesteps.inc"
 } // namespace
 } // namespace Avx2Engine

@@ -286,6 +286,26 @@ KARSEL_END_AVX2_REGION
 #endif // KARSEL_AVX2_LANES
 #endif // KARSEL_SIMD_LANES
 
+#if defined(KARSEL_AVX2_LANES)
+KARSEL_BEGIN_AVX2_REGION
+float crExpfFused(float x)
+{
+    return CrMathDetail::crExpfLanes<Avx2Lanes::FusedOps>(
+        CrMathDetail::CrFloats{x, x, 0.0f, 0.0f})[0];
+}
+
+float crLog10fFused(float x)
+{
+    const auto bits = static_cast<std::int32_t>(CrMathDetail::bitsOf(x));
+    return CrMathDetail::crLog10fLanes<Avx2Lanes::FusedOps>(
+        CrMathDetail::CrInts{bits, bits, 0, 0})[0];
+}
+KARSEL_END_AVX2_REGION
+#else
+float crExpfFused(float x) { return crExpf(x); }
+float crLog10fFused(float x) { return crLog10f(x); }
+#endif
+
 namespace {
 
 bool detectAvx2()

@@ -24,14 +24,23 @@
 
 #include "crmathtables.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #if defined(__FAST_MATH__)
 #error "The correctly rounded functions need IEEE arithmetic: no -ffast-math."
 #endif
 
 #if defined(__GNUC__)
 #define KARSEL_UNLIKELY(condition) __builtin_expect(!!(condition), 0)
+// Inlined into its caller before anything is inlined into it: a template
+// instantiated with the AVX2 loop's fused operations can only take them in
+// inside a function compiled for AVX2.
+#define KARSEL_ALWAYS_INLINE inline __attribute__((always_inline))
 #else
 #define KARSEL_UNLIKELY(condition) (condition)
+#define KARSEL_ALWAYS_INLINE inline
 #endif
 
 namespace Karsel {
@@ -40,12 +49,18 @@ float crTanhf(float x);
 float crExpf(float x);
 float crLog10f(float x);
 
+// expf and log10f as the engine's AVX2 loop computes them in its feedback
+// chain (with fused multiply-adds), for the tests and the exhaustive checker.
+// Only where mathKernelAvailable(MathKernel::Avx2).
+float crExpfFused(float x);
+float crLog10fFused(float x);
+
 // The SIMD forms. `out` may be the same array as `in`.
 enum class MathKernel
 {
     Scalar, // the inline functions in a loop
     Sse2,   // two double lanes; the x86-64 baseline
-    Avx2,   // four double lanes; Linux on x86-64 with AVX2 and FMA only
+    Avx2,   // four double lanes; x86-64 with AVX2 and FMA (Linux, Windows)
 };
 
 bool mathKernelAvailable(MathKernel kernel);
@@ -116,7 +131,8 @@ constexpr std::uint32_t kLogOffsetBits = 0x3F330000u; // 0.69921875
 // of the value): the result is within window * 2^-53 * |y| of the exact one.
 // The polynomials' own errors are in crmathtables.h; the rounding of the
 // argument reduction and of the evaluation adds less than 2^-45. Over all
-// inputs the largest errors are 370 (exp), 36 (tanh) and 16565 (log10) units.
+// inputs the largest errors of the scalar forms are 89 (exp), 36 (tanh) and
+// 16565 (log10) units.
 constexpr std::uint32_t kExpWindow = 1u << 10;   // 2^-43 relative
 constexpr std::uint32_t kTanhWindow = 1u << 10;  // 2^-43
 constexpr std::uint32_t kLog10Window = 1u << 15; // 2^-38
@@ -162,18 +178,6 @@ inline std::uint64_t exponentBits(std::int32_t k)
     return static_cast<std::uint64_t>(static_cast<std::int64_t>(k - (k & 255))) << 44;
 }
 
-// exp(x) for |x| < 87, relative error below 2^-44: 2^(k/256) exp(f ln2/256)
-// with a polynomial of degree 3, the shortest that keeps the error there.
-inline double expApprox(double x)
-{
-    using namespace CrMath;
-    const ExpReduction red = reduceExp(x);
-    const double f = red.f;
-    const double expF = (1.0 + (f * kExpPoly[0])) + ((f * f) * (kExpPoly[1] + (f * kExpPoly[2])));
-    const double scale = doubleFromBits(bitsOf(kExp2Hi[red.k & 255]) + exponentBits(red.k));
-    return scale * expF;
-}
-
 // tanh(a) for 2^-12 <= a < 9.02 as em1 / (em1 + 2), em1 = exp(2a) - 1
 // evaluated without cancellation: 2^(j/256) - 1 comes from its own table
 // while the scale 2^(k>>8) is 1, and is the scaled table value minus 1
@@ -208,6 +212,110 @@ inline double log10Approx(std::uint32_t bits)
            (r2 * ((kLog10Poly[1] + (r * kLog10Poly[2])) + (r2 * kLog10Poly[3])));
 }
 
+// Two-lane forms for the engine's feedback chain: the argument in lanes 0
+// and 1 of a vector of four floats, the result in the same lanes, so that
+// the chain's next float operations need no broadcast. Lanes 2 and 3 are
+// ignored on the way in and 0 on the way out. They are templates on how a
+// double a b + c is formed: rounded twice (PlainOps, every build) or fused
+// (the engine's AVX2 loop; crmathavx2.inc), each form proven on every input
+// by bench/'s fenrow_mathcheck. The scalar crExpf and crLog10f are lane 0
+// of the PlainOps form.
+typedef float CrFloats __attribute__((vector_size(16)));
+typedef std::int32_t CrInts __attribute__((vector_size(16)));
+typedef double CrDoubles __attribute__((vector_size(16)));
+
+struct PlainOps
+{
+    static CrDoubles mulAdd(CrDoubles a, CrDoubles b, CrDoubles c) { return (a * b) + c; }
+};
+
+inline CrDoubles bothLanes(double value) { return CrDoubles{value, value}; }
+
+// Lanes 0 and 1 as doubles.
+inline CrDoubles lowLanesToDoubles(CrFloats v)
+{
+#if defined(__SSE2__)
+    return reinterpret_cast<CrDoubles>(_mm_cvtps_pd(reinterpret_cast<__m128>(v)));
+#else
+    return CrDoubles{static_cast<double>(v[0]), static_cast<double>(v[1])};
+#endif
+}
+
+inline CrDoubles lowLanesToDoubles(CrInts v)
+{
+#if defined(__SSE2__)
+    return reinterpret_cast<CrDoubles>(_mm_cvtepi32_pd(reinterpret_cast<__m128i>(v)));
+#else
+    return CrDoubles{static_cast<double>(v[0]), static_cast<double>(v[1])};
+#endif
+}
+
+// Rounded to floats in lanes 0 and 1, 0 in lanes 2 and 3.
+inline CrFloats toFloatLanes(CrDoubles v)
+{
+#if defined(__SSE2__)
+    return reinterpret_cast<CrFloats>(_mm_cvtpd_ps(reinterpret_cast<__m128d>(v)));
+#else
+    return CrFloats{static_cast<float>(v[0]), static_cast<float>(v[1]), 0.0f, 0.0f};
+#endif
+}
+
+// A table entry in both lanes (one load where SSE3's movddup is there).
+inline CrDoubles loadBothLanes(const double* p)
+{
+#if defined(__SSE2__)
+    return reinterpret_cast<CrDoubles>(_mm_load1_pd(p));
+#else
+    return bothLanes(*p);
+#endif
+}
+
+// exp(x) for |x| < 87, relative error below 2^-46: x = j/512 + r with
+// |r| <= 2^-10, exp(x) = exp(j>>9) exp((j&511)/512) (1 + r q(r)). Adding
+// 1.5 2^14 rounds x to a multiple of 2^-9 in float arithmetic; both
+// differences are exact, so r is too, and the tables' product is ready
+// before the polynomial.
+constexpr float kExpShortShift = 0x1.8p14f;
+constexpr std::uint32_t kExpShortShiftBits = 0x46C00000u;
+constexpr std::int32_t kExpWholeOffset = 87;
+
+template <typename Ops> KARSEL_ALWAYS_INLINE CrDoubles expLanes(CrFloats x)
+{
+    using namespace CrMath;
+    const CrFloats shifted = x + kExpShortShift;
+    const CrFloats r = x - (shifted - kExpShortShift);
+    const auto j = static_cast<std::int32_t>(bitsOf(shifted[0]) - kExpShortShiftBits);
+    const CrDoubles scale = loadBothLanes(&kExpWhole[(j >> 9) + kExpWholeOffset]) *
+                            loadBothLanes(&kExpFraction[j & 511]);
+    const CrDoubles rd = lowLanesToDoubles(r);
+    const CrDoubles p = Ops::mulAdd(
+        rd * rd, Ops::mulAdd(rd, bothLanes(kExpShortPoly[2]), bothLanes(kExpShortPoly[1])),
+        Ops::mulAdd(rd, bothLanes(kExpShortPoly[0]), bothLanes(1.0)));
+    return scale * p;
+}
+
+// log10 as log10Approx does it, for the positive normal floats whose bits
+// are in lanes 0 and 1. The bits stay in the vector registers; only the
+// table index goes through a general register.
+template <typename Ops> KARSEL_ALWAYS_INLINE CrDoubles log10Lanes(CrInts bits)
+{
+    using namespace CrMath;
+    const CrInts shifted = bits - static_cast<std::int32_t>(kLogOffsetBits);
+    const std::uint32_t i = (static_cast<std::uint32_t>(shifted[0]) >> 15) & 255u;
+    const CrFloats z =
+        reinterpret_cast<CrFloats>(bits - (shifted & static_cast<std::int32_t>(0xFF800000u)));
+    const CrDoubles r =
+        Ops::mulAdd(lowLanesToDoubles(z), loadBothLanes(&kLogInvC[i]), bothLanes(-1.0));
+    const CrDoubles base = Ops::mulAdd(lowLanesToDoubles(shifted >> 23), bothLanes(kLog10Of2[0]),
+                                       loadBothLanes(&kLog10CHi[i]));
+    const CrDoubles r2 = r * r;
+    return Ops::mulAdd(
+        r2,
+        Ops::mulAdd(r2, bothLanes(kLog10Poly[3]),
+                    Ops::mulAdd(r, bothLanes(kLog10Poly[2]), bothLanes(kLog10Poly[1]))),
+        Ops::mulAdd(r, bothLanes(kLog10Poly[0]), base));
+}
+
 // The slow paths: any input, double-double evaluation and exact rounding.
 float tanhfSlow(float x);
 float expfSlow(float x);
@@ -230,28 +338,46 @@ inline float crTanhf(float x)
     return floatFromBits(bitsOf(static_cast<float>(y)) | (bits & 0x80000000u));
 }
 
+namespace CrMathDetail {
+
+// expf of lane 0 in lanes 0 and 1 (lane 1 holding the same argument).
+template <typename Ops> KARSEL_ALWAYS_INLINE CrFloats crExpfLanes(CrFloats x)
+{
+    const float x0 = x[0];
+    if (KARSEL_UNLIKELY((bitsOf(x0) & 0x7FFFFFFFu) >= kExpFastLimitBits))
+        return CrFloats{} + expfSlow(x0);
+    const CrDoubles y = expLanes<Ops>(x);
+    if (KARSEL_UNLIKELY(nearFloatMidpoint(y[0], kExpWindow)))
+        return CrFloats{} + expfSlow(x0);
+    return toFloatLanes(y);
+}
+
+// log10f of the float whose bits are in lanes 0 and 1.
+template <typename Ops> KARSEL_ALWAYS_INLINE CrFloats crLog10fLanes(CrInts bits)
+{
+    const auto bits0 = static_cast<std::uint32_t>(bits[0]);
+    // Zero, negative, subnormal, infinite and NaN inputs.
+    if (KARSEL_UNLIKELY(bits0 - 0x00800000u >= 0x7F000000u))
+        return CrFloats{} + log10fSlow(floatFromBits(bits0));
+    const CrDoubles y = log10Lanes<Ops>(bits);
+    if (KARSEL_UNLIKELY(nearFloatMidpoint(y[0], kLog10Window)))
+        return CrFloats{} + log10fSlow(floatFromBits(bits0));
+    return toFloatLanes(y);
+}
+
+} // namespace CrMathDetail
+
 inline float crExpf(float x)
 {
     using namespace CrMathDetail;
-    if (KARSEL_UNLIKELY((bitsOf(x) & 0x7FFFFFFFu) >= kExpFastLimitBits))
-        return expfSlow(x);
-    const double y = expApprox(static_cast<double>(x));
-    if (KARSEL_UNLIKELY(nearFloatMidpoint(y, kExpWindow)))
-        return expfSlow(x);
-    return static_cast<float>(y);
+    return crExpfLanes<PlainOps>(CrFloats{x, x, 0.0f, 0.0f})[0];
 }
 
 inline float crLog10f(float x)
 {
     using namespace CrMathDetail;
-    const std::uint32_t bits = bitsOf(x);
-    // Zero, negative, subnormal, infinite and NaN inputs.
-    if (KARSEL_UNLIKELY(bits - 0x00800000u >= 0x7F000000u))
-        return log10fSlow(x);
-    const double y = log10Approx(bits);
-    if (KARSEL_UNLIKELY(nearFloatMidpoint(y, kLog10Window)))
-        return log10fSlow(x);
-    return static_cast<float>(y);
+    const auto bits = static_cast<std::int32_t>(bitsOf(x));
+    return crLog10fLanes<PlainOps>(CrInts{bits, bits, 0, 0})[0];
 }
 
 } // namespace Karsel

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <new>
 
 #include "base/source/fstreamer.h"
@@ -65,6 +66,24 @@ void downmixToMono(const AudioBusBuffers& bus, int32 numSamples, float* outL, co
         return;
     for (int32 i = 0; i < numSamples; ++i)
         outL[i] = (outL[i] + outR[i]) * 0.5f;
+}
+
+// The four meters' peak holds side by side (input left and right, output
+// left and right), each stepping as nextPeakHold does: one short chain of
+// dependent operations per sample instead of one per meter. The holds are
+// never negative or NaN, and the bits of such floats order as the floats; a
+// NaN sample, which nextPeakHold never takes, counts as 0, which no hold is
+// below.
+typedef float PeakHolds __attribute__((vector_size(16)));
+typedef std::int32_t PeakHoldBits __attribute__((vector_size(16)));
+
+PeakHolds nextPeakHolds(PeakHolds hold, PeakHolds samples)
+{
+    const PeakHoldBits magnitude = reinterpret_cast<PeakHoldBits>(samples) & 0x7FFFFFFF;
+    const PeakHoldBits sample = magnitude & (magnitude <= 0x7F800000);
+    const PeakHoldBits louder = sample > reinterpret_cast<PeakHoldBits>(hold);
+    const PeakHoldBits decayed = reinterpret_cast<PeakHoldBits>(hold * kPeakDecay);
+    return reinterpret_cast<PeakHolds>((sample & louder) | (decayed & ~louder));
 }
 
 } // namespace
@@ -381,15 +400,18 @@ void FenrowCompProcessor::processAudio(ProcessData& data, const Routing& routing
 
         // Peak holds in locals, published once at the end of the block:
         // only process writes them while processing runs.
-        const std::size_t levels = std::min(levelCapacity, static_cast<std::size_t>(n));
+        const auto levels =
+            static_cast<int32>(std::min(levelCapacity, static_cast<std::size_t>(n)));
         const float* levelL = engine.inputLevel[0].data();
         const float* levelR = engine.inputLevel[1].data();
-        for (std::size_t i = 0; i < levels; ++i)
-        {
-            inHold[0] = nextPeakHold(inHold[0], levelL[i]);
-            inHold[1] = nextPeakHold(inHold[1], levelR[i]);
-        }
-        for (int32 i = 0; i < n; ++i)
+        PeakHolds holds = {inHold[0], inHold[1], outHold[0], outHold[1]};
+        for (int32 i = 0; i < levels; ++i)
+            holds = nextPeakHolds(holds, PeakHolds{levelL[i], levelR[i], outL[i], outR[i]});
+        inHold[0] = holds[0];
+        inHold[1] = holds[1];
+        outHold[0] = holds[2];
+        outHold[1] = holds[3];
+        for (int32 i = levels; i < n; ++i)
         {
             outHold[0] = nextPeakHold(outHold[0], outL[i]);
             outHold[1] = nextPeakHold(outHold[1], outR[i]);

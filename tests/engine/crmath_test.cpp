@@ -37,7 +37,7 @@ std::string formatInput(float x)
 void expectAllFormsMatchMpfr(MathFunction function, const std::vector<float>& inputs)
 {
     std::vector<float> got(inputs.size());
-    for (const MathForm form : availableMathForms())
+    for (const MathForm form : availableMathForms(function))
     {
         evaluateForm(function, form, inputs.data(), got.data(), inputs.size());
         for (std::size_t i = 0; i < inputs.size(); ++i)
@@ -168,7 +168,7 @@ TEST_P(CrMathFunction, EveryFormMatchesTheReferenceOnAStridedSubset)
     CheckTally tally;
     checkInputs(GetParam(), inputs.data(), inputs.size(), tally);
     EXPECT_EQ(tally.inputs, inputs.size());
-    for (const MathForm form : availableMathForms())
+    for (const MathForm form : availableMathForms(GetParam()))
         EXPECT_EQ(tally.mismatches[static_cast<int>(form)], 0u) << mathFormName(form);
     for (const Mismatch& m : tally.firstMismatches)
         ADD_FAILURE() << mathFormName(m.form) << " at " << formatInput(m.input) << ": got "
@@ -210,7 +210,7 @@ TEST_P(CrMathFunction, ArraysOfEveryLengthAndInPlace)
         evaluateForm(GetParam(), MathForm::Scalar, &x, &out, 1);
         return out;
     };
-    for (const MathForm form : availableMathForms())
+    for (const MathForm form : availableMathForms(GetParam()))
     {
         for (std::size_t n = 0; n <= inputs.size(); ++n)
         {
@@ -250,7 +250,7 @@ TEST_P(CrMathFunction, FlushToZeroModeChangesOnlySubnormals)
 
     constexpr unsigned kFlushToZero = 0x8000;
     constexpr unsigned kDenormalsAreZero = 0x0040;
-    for (const MathForm form : availableMathForms())
+    for (const MathForm form : availableMathForms(GetParam()))
     {
         std::vector<float> got(all.size());
         const unsigned saved = _mm_getcsr();

@@ -10,6 +10,9 @@
 #if defined(__SSE2__)
 #include <xmmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <cpuid.h>
+#endif
 
 #include "compressorengine.h"
 #include "crmath.h"
@@ -106,6 +109,43 @@ TEST(EngineMathPaths, FlushToZeroModeKeepsTheOutputSane)
         for (const float gr : got.blockGainReduction)
             EXPECT_TRUE(std::isfinite(gr));
     }
+}
+#endif
+
+#if defined(__x86_64__) && defined(__GNUC__)
+// After a block the AVX2 loop leaves the upper halves of the vector registers
+// unused (XGETBV's in-use bits): left in use, they would slow every SSE
+// instruction the host runs afterwards, several times over.
+TEST(EngineMathPaths, Avx2LoopLeavesTheUpperVectorHalvesUnused)
+{
+    if (!mathKernelAvailable(MathKernel::Avx2))
+        GTEST_SKIP() << "no AVX2";
+    unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
+    if (!__get_cpuid_count(0xD, 1, &eax, &ebx, &ecx, &edx) || (eax & 4u) == 0)
+        GTEST_SKIP() << "no XGETBV with ECX = 1";
+    const auto upperHalvesInUse = []
+    {
+        unsigned low = 0, high = 0;
+        asm volatile("xgetbv" : "=a"(low), "=d"(high) : "c"(1u));
+        return (low & 4u) != 0;
+    };
+
+    const Stereo in = burstySignal(2048, 48000, 1.2f, 3);
+    std::vector<float> outL(in.left.size()), outR(in.left.size());
+    const MathKernel previous = setPreferredMathKernel(MathKernel::Avx2);
+    for (const int detector : {0, 1})
+    {
+        CompressorEngine engine;
+        engine.setSettings({40, 30, 0, detector});
+        engine.prepare(48000, 512);
+        for (const int n : {512, 7})
+        {
+            engine.processBlock(in.left.data(), in.right.data(), outL.data(), outR.data(), n,
+                                in.right.data(), in.left.data());
+            EXPECT_FALSE(upperHalvesInUse()) << "detector " << detector << ", n = " << n;
+        }
+    }
+    setPreferredMathKernel(previous);
 }
 #endif
 

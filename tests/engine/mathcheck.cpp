@@ -67,23 +67,35 @@ const char* mathFormName(MathForm form)
         return "SSE2";
     case MathForm::Avx2:
         return "AVX2";
+    case MathForm::Avx2Fused:
+        return "AVX2 fused";
     }
     return "?";
 }
 
-std::vector<MathForm> availableMathForms()
+std::vector<MathForm> availableMathForms(MathFunction function)
 {
     std::vector<MathForm> forms{MathForm::Scalar};
     if (mathKernelAvailable(MathKernel::Sse2))
         forms.push_back(MathForm::Sse2);
     if (mathKernelAvailable(MathKernel::Avx2))
+    {
         forms.push_back(MathForm::Avx2);
+        if (function != MathFunction::Tanh)
+            forms.push_back(MathForm::Avx2Fused);
+    }
     return forms;
 }
 
 void evaluateForm(MathFunction function, MathForm form, const float* in, float* out,
                   std::size_t n)
 {
+    if (form == MathForm::Avx2Fused)
+    {
+        for (std::size_t i = 0; i < n; ++i)
+            out[i] = function == MathFunction::Exp ? crExpfFused(in[i]) : crLog10fFused(in[i]);
+        return;
+    }
     if (form == MathForm::Scalar)
     {
         // The inline functions themselves, one call per value.
@@ -250,7 +262,7 @@ void checkInputs(MathFunction function, const float* inputs, std::size_t n, Chec
     }
     tally.inputs += n;
 
-    for (const MathForm form : availableMathForms())
+    for (const MathForm form : availableMathForms(function))
     {
         evaluateForm(function, form, inputs, got.data(), n);
         for (std::size_t i = 0; i < n; ++i)
@@ -282,13 +294,13 @@ double approximationError(MathFunction function, float x)
     case MathFunction::Exp:
         if (magnitude >= kExpFastLimitBits)
             return -1.0;
-        approx = expApprox(static_cast<double>(x));
+        approx = expLanes<PlainOps>(CrFloats{x, x, 0.0f, 0.0f})[0];
         exact = std::exp(static_cast<double>(x));
         break;
     case MathFunction::Log10:
         if (bits - 0x00800000u >= 0x7F000000u || bits == kOneBits)
             return -1.0;
-        approx = log10Approx(bits);
+        approx = log10Lanes<PlainOps>(CrInts{static_cast<std::int32_t>(bits), 0, 0, 0})[0];
         exact = std::log10(static_cast<double>(x));
         break;
     }

@@ -18,13 +18,15 @@ enum class MathForm
     Scalar,
     Sse2,
     Avx2,
+    Avx2Fused, // expf and log10f of the engine's AVX2 feedback chain
 };
 
-constexpr int kMathFormCount = 3;
+constexpr int kMathFormCount = 4;
 
 const char* mathFormName(MathForm form);
-// The forms this machine runs (AVX2 only where the processor has it).
-std::vector<MathForm> availableMathForms();
+// The forms of a function this machine runs (the AVX2 ones only where the
+// processor has AVX2; the fused one only for expf and log10f).
+std::vector<MathForm> availableMathForms(MathFunction function);
 
 // Evaluates the function under test in one form.
 void evaluateForm(MathFunction function, MathForm form, const float* in, float* out,

@@ -217,6 +217,8 @@ namespace
 
 constexpr int kExpTableSize = 256;
 constexpr int kLogTableSize = 256;
+constexpr int kExpWholeLimit = 87;
+constexpr int kExpFractionSteps = 512;
 constexpr std::uint32_t kLogOffsetBits = 0x3F330000u; // 0.69921875
 // The two bins that touch 1.0 use c = 1, so that log10 near 1 has no
 // cancellation: [1 - 2^-9, 1) and [1, 1 + 2^-8).
@@ -306,6 +308,18 @@ void expQuotient(mpfr_ptr out, mpfr_srcptr f)
     mpfr_mul(out, f, step.get(), MPFR_RNDN);
     mpfr_expm1(out, out, MPFR_RNDN);
     mpfr_div(out, out, f, MPFR_RNDN);
+}
+
+// (exp(r) - 1) / r, 1 at 0.
+void expUnitQuotient(mpfr_ptr out, mpfr_srcptr r)
+{
+    if (mpfr_zero_p(r))
+    {
+        mpfr_set_ui(out, 1, MPFR_RNDN);
+        return;
+    }
+    mpfr_expm1(out, r, MPFR_RNDN);
+    mpfr_div(out, out, r, MPFR_RNDN);
 }
 
 // log10(1 + r) / r, 1/ln 10 at 0.
@@ -475,6 +489,27 @@ std::string crMathTablesSource()
     // The same to a higher relative accuracy, for tanh's exp(2a) - 1 near 0.
     out += fitted("kExpm1Poly", expQuotient, -kExpFitLimit, kExpFitLimit, 4,
                   "(exp(f ln2/256) - 1) / f for |f| <= 1/2");
+
+    // The feedback chain's exp: x = j/512 + r with |r| <= 2^-10, exp(x) =
+    // exp(j>>9) exp((j&511)/512) (1 + r q(r)), |x| < 87.
+    std::vector<double> expWhole(2 * kExpWholeLimit + 1), expFraction(kExpFractionSteps);
+    for (int k = -kExpWholeLimit; k <= kExpWholeLimit; ++k)
+    {
+        mpfr_set_si(v.get(), k, MPFR_RNDN);
+        mpfr_exp(v.get(), v.get(), MPFR_RNDN);
+        expWhole[static_cast<std::size_t>(k + kExpWholeLimit)] = mpfr_get_d(v.get(), MPFR_RNDN);
+    }
+    for (int j = 0; j < kExpFractionSteps; ++j)
+    {
+        mpfr_set_si(v.get(), j, MPFR_RNDN);
+        mpfr_div_ui(v.get(), v.get(), kExpFractionSteps, MPFR_RNDN);
+        mpfr_exp(v.get(), v.get(), MPFR_RNDN);
+        expFraction[static_cast<std::size_t>(j)] = mpfr_get_d(v.get(), MPFR_RNDN);
+    }
+    out += array("kExpWhole", expWhole, "exp(k) for k = -87..87, nearest double");
+    out += array("kExpFraction", expFraction, "exp(j/512) for j = 0..511, nearest double");
+    out += fitted("kExpShortPoly", expUnitQuotient, -0x1p-10, 0x1p-10, 3,
+                  "(exp(r) - 1) / r for |r| <= 2^-10");
 
     std::vector<double> taylorHi(10), taylorLo(10);
     for (int k = 0; k < 10; ++k)

@@ -166,6 +166,51 @@ TEST(MeterEmission, ChangedValuesAreSentInOrderAtOffsetZero)
     }
 }
 
+// The holds follow the peak law sample by sample also where the audio is not
+// finite: a NaN is never held, an infinity is.
+TEST(MeterEmission, HoldsFollowThePeakLawOnNonFiniteSamples)
+{
+    const auto spiky = [](int32 ch, int32 i)
+    {
+        const float inf = std::numeric_limits<float>::infinity();
+        if (ch == 0 && (i == 17 || i == 130))
+            return kNaN;
+        if (ch == 0 && i == 200)
+            return inf;
+        if (ch == 1 && i == 25)
+            return -inf;
+        if (ch == 1 && i == 60)
+            return 1e30f;
+        if (i == 90)
+            return -0.0f;
+        return loud(ch, i);
+    };
+    MeterRun m;
+    Karsel::CompressorEngine reference;
+    reference.prepare(44100.0, 256);
+    reference.reset();
+    std::vector<float> inL(256), inR(256), l(256), r(256);
+    for (int32 i = 0; i < 256; ++i)
+    {
+        inL[i] = spiky(0, i);
+        inR[i] = spiky(1, i);
+    }
+    m.run(spiky, 256);
+    reference.processBlock(inL.data(), inR.data(), l.data(), r.data(), 256, nullptr, nullptr);
+    float holds[4] = {0, 0, 0, 0};
+    for (std::size_t i = 0; i < 256; ++i)
+    {
+        holds[0] = Karsel::nextPeakHold(holds[0], reference.inputLevel[0][i]);
+        holds[1] = Karsel::nextPeakHold(holds[1], reference.inputLevel[1][i]);
+        holds[2] = Karsel::nextPeakHold(holds[2], l[i]);
+        holds[3] = Karsel::nextPeakHold(holds[3], r[i]);
+    }
+    EXPECT_EQ(m.sent(Karsel::kParamInputMeterL), meterValueFromLevel(holds[0]));
+    EXPECT_EQ(m.sent(Karsel::kParamInputMeterR), meterValueFromLevel(holds[1]));
+    EXPECT_EQ(m.sent(Karsel::kParamOutputMeterL), meterValueFromLevel(holds[2]));
+    EXPECT_EQ(m.sent(Karsel::kParamOutputMeterR), meterValueFromLevel(holds[3]));
+}
+
 TEST(MeterEmission, WithoutOutputChangesNothingIsSentAndTheNextBlockCatchesUp)
 {
     MeterRun m;
