@@ -16,6 +16,12 @@ function(fenrow_add_subdirectories dir)
   endforeach()
 endfunction()
 
+# The panel's font, which the bundle ships and the text tests draw in.
+set(FENROW_FONT_DIR "/usr/share/fonts/truetype/dejavu" CACHE PATH
+    "Folder of the DejaVu Sans font files (fonts-dejavu-core)")
+set(FENROW_FONT_LICENCE "/usr/share/doc/fonts-dejavu-core/copyright" CACHE FILEPATH
+    "The licence of the DejaVu fonts (fonts-dejavu-core)")
+
 # Warnings for the project's own code (the SDK is included as a system
 # header, so its own warnings stay out).
 add_library(fenrow_warnings INTERFACE)

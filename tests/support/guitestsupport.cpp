@@ -86,6 +86,12 @@ std::string libraryFontFile(const VSTGUI::CFontDesc& font)
     return VSTGUI::D2DFonts::fileOf(font);
 }
 
+bool runsUnderWine()
+{
+    const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+    return ntdll != nullptr && GetProcAddress(ntdll, "wine_get_version") != nullptr;
+}
+
 void setLibraryWindowMaker(std::function<VSTGUI::PlatformWindowPtr(VSTGUI::PlatformType)> maker)
 {
     platformFactory().setWindowMaker(std::move(maker));
@@ -133,6 +139,11 @@ void setLibraryResourcePath(const std::string& path)
 std::string libraryFontFile(const VSTGUI::CFontDesc& font)
 {
     return VSTGUI::Cairo::fontFileFor(font);
+}
+
+bool runsUnderWine()
+{
+    return false;
 }
 
 void setLibraryWindowMaker(std::function<VSTGUI::PlatformWindowPtr(VSTGUI::PlatformType)> maker)

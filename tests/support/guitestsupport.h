@@ -34,6 +34,10 @@ void setLibraryResourcePath(const std::string& path);
 /** the file the library draws a font from; empty when unknown */
 std::string libraryFontFile(const VSTGUI::CFontDesc& font);
 
+/** whether the program runs under Wine, whose Direct2D draws shapes
+ *  without antialiasing */
+bool runsUnderWine();
+
 /** installs the maker of the platform windows frames open in */
 void setLibraryWindowMaker(std::function<VSTGUI::PlatformWindowPtr(VSTGUI::PlatformType)> maker);
 

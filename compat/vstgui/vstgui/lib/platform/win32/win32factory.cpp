@@ -57,6 +57,7 @@ void Win32Factory::setResourceBasePath(const UTF8String& path) const noexcept
 {
     impl->resourceBasePath = path.getString();
     impl->hasResourceBasePath = true;
+    impl->fonts.resourceFolderChanged();
 }
 
 Optional<UTF8String> Win32Factory::getResourceBasePath() const noexcept

@@ -235,11 +235,18 @@ struct Fonts::Impl
 
     ~Impl()
     {
-        faces.clear();
-        bundled.reset();
+        forgetFolder();
         system.reset();
         if (loaderRegistered && factory)
             factory->UnregisterFontCollectionLoader(&gLoader);
+    }
+
+    void forgetFolder()
+    {
+        faces.clear();
+        bundled.reset();
+        bundledFiles.clear();
+        folderKnown = false;
     }
 
     IDWriteFactory* writeFactory()
@@ -272,9 +279,7 @@ struct Fonts::Impl
             current = win32->getResourceBasePath().value_or(UTF8String()).getString();
         if (folderKnown && current == folder)
             return;
-        faces.clear();
-        bundled.reset();
-        bundledFiles.clear();
+        forgetFolder();
         folder = current;
         folderKnown = true;
         if (folder.empty() || !writeFactory())
@@ -374,6 +379,11 @@ Fonts::~Fonts() noexcept
 {
     if (gFonts == impl.get())
         gFonts = nullptr;
+}
+
+void Fonts::resourceFolderChanged()
+{
+    impl->forgetFolder();
 }
 
 Face faceFor(const CFontDesc& font)

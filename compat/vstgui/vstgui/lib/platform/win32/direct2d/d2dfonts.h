@@ -28,6 +28,10 @@ public:
     Fonts(const Fonts&) = delete;
     Fonts& operator=(const Fonts&) = delete;
 
+    /** lets go of the fonts of the resource folder there was (their files
+     *  stay open while a face lives); the new one's load when text needs them */
+    void resourceFolderChanged();
+
     struct Impl;
 
 private:
