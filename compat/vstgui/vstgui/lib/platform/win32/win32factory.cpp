@@ -4,10 +4,15 @@
 #include "../common/resourcebitmap.h"
 #include "comptr.h"
 #include "direct2d/d2dbitmap.h"
+#include "direct2d/d2ddrawdevice.h"
+#include "direct2d/d2dfonts.h"
+#include "direct2d/d2dobjects.h"
 
 #include <windows.h>
-#include <wincodec.h>
 
+#include <d2d1.h>
+#include <dwrite.h>
+#include <wincodec.h>
 
 namespace VSTGUI
 {
@@ -18,7 +23,12 @@ struct Win32Factory::Impl
     bool hasResourceBasePath{false};
     // COM is this thread's from construction to destruction, as WIC needs.
     bool comInitialized{false};
-    COM::Ptr<IWICImagingFactory> wicFactory;
+    D2DObjects::Counted<IWICImagingFactory, D2DObjects::Kind::Factory> wicFactory;
+    D2DObjects::Counted<ID2D1Factory, D2DObjects::Kind::Factory> d2dFactory;
+    D2DObjects::Counted<IDWriteFactory, D2DObjects::Kind::Factory> writeFactory;
+    WindowMaker windowMaker;
+    // after the factories: its DirectWrite objects go first
+    D2DFonts::Fonts fonts;
 };
 
 Win32Factory::Win32Factory(HINSTANCE instance) : impl(std::make_unique<Impl>())
@@ -31,8 +41,10 @@ Win32Factory::Win32Factory(HINSTANCE instance) : impl(std::make_unique<Impl>())
 
 Win32Factory::~Win32Factory() noexcept
 {
-    impl->wicFactory.reset();
-    if (impl->comInitialized)
+    const bool comInitialized = impl->comInitialized;
+    // the fonts first, then the factories, the reverse of their making
+    impl.reset();
+    if (comInitialized)
         CoUninitialize();
 }
 
@@ -45,6 +57,7 @@ void Win32Factory::setResourceBasePath(const UTF8String& path) const noexcept
 {
     impl->resourceBasePath = path.getString();
     impl->hasResourceBasePath = true;
+    impl->fonts.resourceFolderChanged();
 }
 
 Optional<UTF8String> Win32Factory::getResourceBasePath() const noexcept
@@ -57,9 +70,42 @@ Optional<UTF8String> Win32Factory::getResourceBasePath() const noexcept
 IWICImagingFactory* Win32Factory::getWICImagingFactory() const noexcept
 {
     if (!impl->wicFactory)
-        CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
-                         IID_PPV_ARGS(impl->wicFactory.adoptPtr()));
+    {
+        COM::Ptr<IWICImagingFactory> factory;
+        if (SUCCEEDED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
+                                       IID_PPV_ARGS(factory.adoptPtr()))))
+            impl->wicFactory = decltype(impl->wicFactory)(factory);
+    }
     return impl->wicFactory.get();
+}
+
+ID2D1Factory* Win32Factory::getD2DFactory() const noexcept
+{
+    if (!impl->d2dFactory)
+    {
+        COM::Ptr<ID2D1Factory> factory;
+        if (SUCCEEDED(D2D1CreateFactory(D2D1_FACTORY_TYPE_SINGLE_THREADED, __uuidof(ID2D1Factory),
+                                        nullptr, reinterpret_cast<void**>(factory.adoptPtr()))))
+            impl->d2dFactory = decltype(impl->d2dFactory)(factory);
+    }
+    return impl->d2dFactory.get();
+}
+
+IDWriteFactory* Win32Factory::getDirectWriteFactory() const noexcept
+{
+    if (!impl->writeFactory)
+    {
+        COM::Ptr<IDWriteFactory> factory;
+        if (SUCCEEDED(DWriteCreateFactory(DWRITE_FACTORY_TYPE_SHARED, __uuidof(IDWriteFactory),
+                                          reinterpret_cast<IUnknown**>(factory.adoptPtr()))))
+            impl->writeFactory = decltype(impl->writeFactory)(factory);
+    }
+    return impl->writeFactory.get();
+}
+
+void Win32Factory::setWindowMaker(WindowMaker maker) const noexcept
+{
+    impl->windowMaker = std::move(maker);
 }
 
 uint64_t Win32Factory::getTicks() const noexcept
@@ -67,11 +113,13 @@ uint64_t Win32Factory::getTicks() const noexcept
     return GetTickCount64();
 }
 
-PlatformWindowPtr Win32Factory::createWindow(PlatformType /*parentType*/) const noexcept
+PlatformWindowPtr Win32Factory::createWindow(PlatformType parentType) const noexcept
 {
-    // No Win32 child window yet: a frame cannot open on Windows, so the
-    // editor's attached answers kResultFalse.
-    return nullptr;
+    // No Win32 child window yet: without a maker a frame cannot open on
+    // Windows, so the editor's attached answers kResultFalse.
+    if (!impl->windowMaker)
+        return nullptr;
+    return impl->windowMaker(parentType);
 }
 
 PlatformBitmapPtr Win32Factory::createBitmap(const CPoint& size) const noexcept
@@ -117,10 +165,16 @@ Win32Factory::createBitmapMemoryPNGRepresentation(const PlatformBitmapPtr& bitma
 }
 
 std::unique_ptr<IDrawDevice>
-Win32Factory::createBitmapDrawDevice(const PlatformBitmapPtr& /*bitmap*/) const noexcept
+Win32Factory::createBitmapDrawDevice(const PlatformBitmapPtr& bitmap) const noexcept
 {
-    // No Direct2D draw device yet: nothing draws on Windows.
+    if (auto d2dBitmap = bitmap.cast<D2DBitmap>())
+        return D2DDrawDevice::forBitmap(*d2dBitmap);
     return nullptr;
+}
+
+bool Win32Factory::getAllFontFamilies(const FontFamilyCallback& callback) const noexcept
+{
+    return D2DFonts::getAllFamilies(callback);
 }
 
 } // namespace VSTGUI
