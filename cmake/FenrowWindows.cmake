@@ -2,9 +2,14 @@
 # programs run under Wine as CMake's cross-compiling emulator, in a prefix
 # of the build tree's own, and GoogleTest is built from Debian's sources.
 
+# Wine's desktop process chooses the display driver for every program of
+# its server, so all of them run on the tests' one Xvfb (the programs that
+# draw need it, and a desktop started without a display leaves them none).
+include(XvfbFixture)
 set(FENROW_WINE_PREFIX "${PROJECT_BINARY_DIR}/wine-prefix")
 set(FENROW_WINE_RUN "${PROJECT_SOURCE_DIR}/cmake/wine-run.sh")
-set(CMAKE_CROSSCOMPILING_EMULATOR "${FENROW_WINE_RUN};${FENROW_WINE_PREFIX}")
+set(CMAKE_CROSSCOMPILING_EMULATOR
+  "env;FENROW_XVFB_DISPLAY_FILE=${FENROW_XVFB_DISPLAY_FILE};${FENROW_WINE_RUN};${FENROW_WINE_PREFIX}")
 
 # GoogleTest for the cross compiler: Debian ships its sources only for the
 # native one.
@@ -13,11 +18,14 @@ set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
 set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
 add_subdirectory("${FENROW_GOOGLETEST_SOURCE}" "${PROJECT_BINARY_DIR}/googletest" EXCLUDE_FROM_ALL)
 
-# One Wine server for the whole test run: started first, ended last.
+# One Wine server for the whole test run: started first, on the display,
+# ended last, before the display goes.
 add_test(NAME Wine.Start COMMAND ${CMAKE_CROSSCOMPILING_EMULATOR} --start)
 add_test(NAME Wine.Stop COMMAND ${CMAKE_CROSSCOMPILING_EMULATOR} --stop)
-set_tests_properties(Wine.Start PROPERTIES FIXTURES_SETUP wine LABELS windows)
-set_tests_properties(Wine.Stop PROPERTIES FIXTURES_CLEANUP wine LABELS windows)
+set_tests_properties(Wine.Start PROPERTIES
+  FIXTURES_SETUP wine FIXTURES_REQUIRED xvfb LABELS windows)
+set_tests_properties(Wine.Stop PROPERTIES
+  FIXTURES_CLEANUP wine FIXTURES_REQUIRED xvfb LABELS windows)
 
 # fenrow_windows_path(OUT PATH [LITERAL]): PATH of the build machine as a
 # Windows program under Wine sees it (drive Z: is the root); with LITERAL

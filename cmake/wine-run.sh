@@ -5,6 +5,8 @@
 #   wine-run.sh PREFIX --stop              end the prefix's server
 # The prefix is made on first use, 64-bit and without the Mono and Gecko
 # installers' questions; programs started meanwhile wait for it.
+# With FENROW_XVFB_DISPLAY_FILE naming a file that holds a display name,
+# every program runs on that display.
 set -euo pipefail
 
 prefix=$1
@@ -13,10 +15,20 @@ export WINEPREFIX="$prefix"
 export WINEARCH=win64
 export WINEDEBUG="${WINEDEBUG:--all}"
 export WINEDLLOVERRIDES="mscoree,mshtml="
+if [[ -n ${FENROW_XVFB_DISPLAY_FILE:-} && -s $FENROW_XVFB_DISPLAY_FILE ]]; then
+  DISPLAY=$(<"$FENROW_XVFB_DISPLAY_FILE")
+  export DISPLAY
+fi
 
 if [[ ${1:-} == --stop ]]; then
   [[ -d $prefix ]] && wineserver -k 2>/dev/null || true
   exit 0
+fi
+if [[ ${1:-} == --start && -d $prefix ]]; then
+  # A server left from listing the tests (before the display was there)
+  # would keep a desktop without one: the run starts afresh.
+  wineserver -k 2>/dev/null || true
+  wineserver -w 2>/dev/null || true
 fi
 
 mkdir -p "$(dirname "$prefix")"
@@ -26,6 +38,13 @@ if [[ ! -f $prefix/.ready ]]; then
   rm -rf "$prefix"
   wineboot --init </dev/null >/dev/null 2>&1 9>&-
   touch "$prefix/.ready"
+fi
+if [[ ! -f $prefix/.unmanaged ]]; then
+  # No window manager runs on the tests' display: windows left to one wait
+  # two seconds for it each time they are shown or hidden.
+  wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f \
+    </dev/null >/dev/null 2>&1 9>&-
+  touch "$prefix/.unmanaged"
 fi
 # One server for all programs, kept a minute past the last one, so each
 # program is spared Wine's start-up. It answers at once when one runs.

@@ -13,6 +13,8 @@
 #if SMTG_OS_LINUX
 #include "../lib/platform/linux/x11platformwindow.h"
 #include "x11runloop.h"
+#elif SMTG_OS_WINDOWS
+#include "../lib/platform/win32/win32window.h"
 #endif
 
 #include <algorithm>
@@ -585,6 +587,11 @@ bool PLUGIN_API VST3Editor::open(void* parent, const PlatformType& type)
     const bool opened = runLoop && type == PlatformType::kX11EmbedWindowID
                             ? frame->open(makeOwned<X11::PlatformWindow>(runLoop), parent, type)
                             : frame->open(parent, type);
+#elif SMTG_OS_WINDOWS
+    // The Win32 window runs its timers itself (SetTimer on the window): a
+    // Windows host has no run loop to offer.
+    const bool opened =
+        type == PlatformType::kHWND && frame->open(makeOwned<Win32Window>(), parent, type);
 #else
     const bool opened = frame->open(parent, type);
 #endif

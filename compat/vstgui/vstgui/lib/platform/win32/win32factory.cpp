@@ -4,6 +4,7 @@
 #include "../common/resourcebitmap.h"
 #include "comptr.h"
 #include "direct2d/d2dbitmap.h"
+#include "win32window.h"
 
 #include <windows.h>
 #include <wincodec.h>
@@ -67,11 +68,11 @@ uint64_t Win32Factory::getTicks() const noexcept
     return GetTickCount64();
 }
 
-PlatformWindowPtr Win32Factory::createWindow(PlatformType /*parentType*/) const noexcept
+PlatformWindowPtr Win32Factory::createWindow(PlatformType parentType) const noexcept
 {
-    // No Win32 child window yet: a frame cannot open on Windows, so the
-    // editor's attached answers kResultFalse.
-    return nullptr;
+    if (parentType != PlatformType::kHWND && parentType != PlatformType::kDefaultNative)
+        return nullptr;
+    return makeOwned<Win32Window>();
 }
 
 PlatformBitmapPtr Win32Factory::createBitmap(const CPoint& size) const noexcept
