@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ios>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "vstgui/lib/platform/win32/win32window.h"
 #include "vstgui/lib/vstguiinit.h"
 #include "probeframe.h"
+#include "systemmenus.h"
 #include "win32editorhost.h"
 
 using namespace Steinberg;
@@ -108,6 +110,59 @@ TEST_F(Win32WindowTest, OpensAsAChildOfTheHostWindowAndGoesWithItsClass)
     EXPECT_FALSE(GetClassInfoExW(GetModuleHandleW(nullptr), Win32Window::getWindowClassName(),
                                  &info))
         << "the window class outlives its last window";
+}
+
+TEST_F(Win32WindowTest, DrawsTheFrameOnTheScreen)
+{
+    ASSERT_TRUE(host->runUntil([&] { return host->capture().pixel(5, 5) == kProbeFrameBackgroundPixel; }))
+        << std::hex << host->capture().pixel(5, 5);
+    const auto image = host->capture();
+    EXPECT_EQ(image.width, kWidth);
+    EXPECT_EQ(image.height, kHeight);
+    EXPECT_EQ(image.pixel(kWidth - 1, kHeight - 1), kProbeFrameBackgroundPixel);
+    EXPECT_EQ(image.pixel(static_cast<int>(kProbeInnerRect.left) + 2,
+                          static_cast<int>(kProbeInnerRect.top) + 2),
+              kProbeInnerPixel);
+}
+
+TEST_F(Win32WindowTest, APaintDrawsOnlyTheInvalidatedPart)
+{
+    HWND child = childWindow(*view);
+    const auto painted = [&] { return !GetUpdateRect(child, nullptr, FALSE); };
+    ASSERT_TRUE(host->runUntil([&] { return host->capture().pixel(5, 5) == kProbeFrameBackgroundPixel; }));
+    ASSERT_TRUE(host->runUntil(painted));
+    const int probeDraws = view->seen.draws;
+
+    // A new background, but only a corner asked for: only the corner shows it.
+    view->frame->setBackgroundColor(CColor(0, 200, 0, 255));
+    ValidateRect(child, nullptr);
+    view->window->invalidRect(CRect(0, 0, 20, 10));
+    ASSERT_TRUE(host->runUntil([&] { return host->capture().pixel(5, 5) == 0x00c800; }));
+    const auto image = host->capture();
+    EXPECT_EQ(image.pixel(19, 9), 0x00c800u);
+    EXPECT_EQ(image.pixel(20, 9), kProbeFrameBackgroundPixel);
+    EXPECT_EQ(image.pixel(19, 10), kProbeFrameBackgroundPixel);
+    EXPECT_EQ(image.pixel(kWidth - 1, kHeight - 1), kProbeFrameBackgroundPixel);
+    EXPECT_EQ(view->seen.draws, probeDraws) << "the probe lies outside the part";
+
+    // The probe's own part draws the probe again.
+    view->window->invalidRect(kProbeRect);
+    EXPECT_TRUE(host->runUntil([&] { return view->seen.draws == probeDraws + 1; }));
+}
+
+TEST_F(Win32WindowTest, AHiddenAndShownWindowIsDrawnWhole)
+{
+    ASSERT_TRUE(host->runUntil([&] { return host->capture().pixel(5, 5) == kProbeFrameBackgroundPixel; }));
+    ShowWindow(host->window(), SW_HIDE);
+    host->settle();
+    ShowWindow(host->window(), SW_SHOW);
+    EXPECT_TRUE(host->runUntil(
+        [&]
+        {
+            const auto image = host->capture();
+            return image.pixel(5, 5) == kProbeFrameBackgroundPixel &&
+                   image.pixel(kWidth - 3, kHeight - 3) == kProbeFrameBackgroundPixel;
+        }));
 }
 
 TEST_F(Win32WindowTest, ClicksDoubleClicksAndTheWheelArriveAsTheLibrarysEvents)
@@ -284,63 +339,6 @@ TEST_F(Win32WindowTest, AChildResizedFromOutsideResizesTheFrame)
 //------------------------------------------------------------------------
 // The popup menu: First, a separator, Second (checked), Disabled, More ->
 // {Nested A, Nested B (checked)}.
-struct MenuEntry
-{
-    std::wstring title;
-    bool separator = false;
-    bool checked = false;
-    bool disabled = false;
-    bool submenu = false;
-};
-
-// The entries of an open menu as the system holds them.
-std::vector<MenuEntry> readMenu(HMENU menu)
-{
-    std::vector<MenuEntry> entries;
-    const int count = GetMenuItemCount(menu);
-    for (int i = 0; i < count; ++i)
-    {
-        wchar_t text[128] = {};
-        MENUITEMINFOW info{};
-        info.cbSize = sizeof(info);
-        info.fMask = MIIM_FTYPE | MIIM_STATE | MIIM_SUBMENU | MIIM_STRING;
-        info.dwTypeData = text;
-        info.cch = 127;
-        if (!GetMenuItemInfoW(menu, static_cast<UINT>(i), TRUE, &info))
-            continue;
-        MenuEntry entry;
-        entry.title = text;
-        entry.separator = (info.fType & MFT_SEPARATOR) != 0;
-        entry.checked = (info.fState & MFS_CHECKED) != 0;
-        entry.disabled = (info.fState & MFS_DISABLED) != 0;
-        entry.submenu = info.hSubMenu != nullptr;
-        entries.push_back(entry);
-    }
-    return entries;
-}
-
-// The open popup menus (class "#32768"), the first opened first.
-std::vector<HWND> openMenuWindows()
-{
-    std::vector<HWND> found;
-    EnumWindows(
-        [](HWND hwnd, LPARAM list) -> BOOL
-        {
-            wchar_t name[16] = {};
-            GetClassNameW(hwnd, name, 16);
-            if (std::wstring(name) == L"#32768" && IsWindowVisible(hwnd))
-                reinterpret_cast<std::vector<HWND>*>(list)->insert(
-                    reinterpret_cast<std::vector<HWND>*>(list)->begin(), hwnd);
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&found));
-    return found;
-}
-
-HMENU menuOf(HWND menuWindow)
-{
-    return reinterpret_cast<HMENU>(SendMessageW(menuWindow, MN_GETHMENU, 0, 0));
-}
 
 class Win32PopupMenuTest : public Win32WindowTest
 {
@@ -380,19 +378,6 @@ protected:
                            });
     }
 
-    // A step that waits for the menu's level-th window and then acts.
-    static std::function<bool()> whenMenuShows(size_t level, std::function<void(HWND)> action)
-    {
-        return [level, action]
-        {
-            const auto windows = openMenuWindows();
-            if (windows.size() <= level)
-                return false;
-            action(windows[level]);
-            return true;
-        };
-    }
-
     SharedPointer<COptionMenu> menu;
     SharedPointer<COptionMenu> nested;
     int answers = 0;
@@ -404,7 +389,7 @@ TEST_F(Win32PopupMenuTest, TheSystemMenuHoldsTheEntriesWithChecksSeparatorsAndSu
 {
     std::vector<MenuEntry> entries;
     std::vector<MenuEntry> nestedEntries;
-    ASSERT_TRUE(popup(whenMenuShows(0,
+    ASSERT_TRUE(popup(whenMenuOpens(0,
                                     [&](HWND menuWindow)
                                     {
                                         HMENU hmenu = menuOf(menuWindow);
@@ -432,14 +417,11 @@ TEST_F(Win32PopupMenuTest, TheSystemMenuHoldsTheEntriesWithChecksSeparatorsAndSu
 
 TEST_F(Win32PopupMenuTest, AClickOnAnItemChoosesIt)
 {
-    ASSERT_TRUE(popup(whenMenuShows(0,
+    ASSERT_TRUE(popup(whenMenuOpens(0,
                                     [&](HWND menuWindow)
                                     {
-                                        RECT item{};
-                                        GetMenuItemRect(nullptr, menuOf(menuWindow), 2, &item);
-                                        Win32EditorHost::movePointerOnScreen(
-                                            (item.left + item.right) / 2,
-                                            (item.top + item.bottom) / 2);
+                                        const POINT p = menuEntryCentre(menuWindow, 2);
+                                        Win32EditorHost::movePointerOnScreen(p.x, p.y);
                                         Win32EditorHost::sendButton(1, true);
                                         Win32EditorHost::sendButton(1, false);
                                     })));
@@ -451,7 +433,7 @@ TEST_F(Win32PopupMenuTest, AClickOnAnItemChoosesIt)
 TEST_F(Win32PopupMenuTest, AnItemOfASubmenuIsChosenInItsSubmenu)
 {
     // Keys: up to "More" (the last), right into it, down to "Nested B", Enter.
-    ASSERT_TRUE(popup(whenMenuShows(0,
+    ASSERT_TRUE(popup(whenMenuOpens(0,
                                     [&](HWND)
                                     {
                                         for (uint16_t key : {VK_UP, VK_RIGHT, VK_DOWN, VK_RETURN})
@@ -468,7 +450,7 @@ TEST_F(Win32PopupMenuTest, AnItemOfASubmenuIsChosenInItsSubmenu)
 
 TEST_F(Win32PopupMenuTest, EscapeDismissesItWithoutAChoice)
 {
-    ASSERT_TRUE(popup(whenMenuShows(0,
+    ASSERT_TRUE(popup(whenMenuOpens(0,
                                     [&](HWND)
                                     {
                                         host->pressKey(VK_ESCAPE);
@@ -483,7 +465,7 @@ TEST_F(Win32PopupMenuTest, EscapeDismissesItWithoutAChoice)
 TEST_F(Win32PopupMenuTest, ClosingTheWindowWhileItsMenuIsOpenEndsTheMenuAndAnswersNothing)
 {
     HWND child = childWindow(*view);
-    ASSERT_TRUE(popup(whenMenuShows(0, [&](HWND) { host->close(); })));
+    ASSERT_TRUE(popup(whenMenuOpens(0, [&](HWND) { host->close(); })));
     EXPECT_EQ(answers, 0);
     EXPECT_FALSE(IsWindow(child));
     EXPECT_TRUE(openMenuWindows().empty());
