@@ -41,36 +41,45 @@ function(fenrow_label_programs target)
   endforeach()
 endfunction()
 
-# fenrow_add_gtest(NAME SOURCES ... [LIBS ...] [LABELS ...])
-# A GoogleTest program registered with CTest as one test per test case.
+# fenrow_add_gtest(NAME SOURCES ... [LIBS ...] [LABELS ...] [FIXTURES ...])
+# A GoogleTest program registered with CTest as one test per test case;
+# FIXTURES names the fixtures its tests require (besides Wine's, which
+# every test of the cross build requires); they go there, not through
+# PROPERTIES, where the cross build would lose them.
 function(fenrow_add_gtest name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LABELS;PROPERTIES" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LABELS;FIXTURES;PROPERTIES" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} fenrow_warnings GTest::gtest GTest::gtest_main)
   set(labels unit ${ARG_LABELS})
+  set(fixtures ${ARG_FIXTURES})
   if(CMAKE_CROSSCOMPILING)
     # Listed under the emulator when the tests run, not at build time, and
     # run inside the one Wine server the fixture keeps.
+    list(PREPEND fixtures wine)
     gtest_discover_tests(${name}
       DISCOVERY_TIMEOUT 120
       DISCOVERY_MODE PRE_TEST
-      PROPERTIES FIXTURES_REQUIRED wine ${ARG_PROPERTIES})
+      PROPERTIES ${ARG_PROPERTIES})
   else()
     gtest_discover_tests(${name}
       DISCOVERY_TIMEOUT 60
       PROPERTIES ${ARG_PROPERTIES})
   endif()
-  # The labels are set by a script of their own that runs after discovery:
-  # passed through PROPERTIES, a list of labels arrives cut down to its first.
-  # A program a workflow did not build leaves CTest's placeholder test
-  # (NAME_NOT_BUILT), which carries the labels too: it fails in a workflow
-  # that runs them instead of dropping out of it unseen.
+  # The labels and fixtures are set by a script of their own that runs
+  # after discovery: passed through PROPERTIES, a list arrives cut down to
+  # its first element. A program a workflow did not build leaves CTest's
+  # placeholder test (NAME_NOT_BUILT), which carries the labels too: it
+  # fails in a workflow that runs them instead of dropping out of it unseen.
+  set(properties "LABELS \"${labels}\"")
+  if(fixtures)
+    string(APPEND properties " FIXTURES_REQUIRED \"${fixtures}\"")
+  endif()
   set(label_script "${CMAKE_CURRENT_BINARY_DIR}/${name}_labels.cmake")
   file(WRITE "${label_script}"
     "if(${name}_TESTS)\n"
-    "  set_tests_properties(\${${name}_TESTS} PROPERTIES LABELS \"${labels}\")\n"
+    "  set_tests_properties(\${${name}_TESTS} PROPERTIES ${properties})\n"
     "else()\n"
-    "  set_tests_properties(${name}_NOT_BUILT PROPERTIES LABELS \"${labels}\")\n"
+    "  set_tests_properties(${name}_NOT_BUILT PROPERTIES ${properties})\n"
     "endif()\n")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${label_script}")
   fenrow_label_programs(${name} ${labels})

@@ -2,14 +2,13 @@
 # programs run under Wine as CMake's cross-compiling emulator, in a prefix
 # of the build tree's own, and GoogleTest is built from Debian's sources.
 
-# Wine's desktop process chooses the display driver for every program of
-# its server, so all of them run on the tests' one Xvfb (the programs that
-# draw need it, and a desktop started without a display leaves them none).
-include(XvfbFixture)
 set(FENROW_WINE_PREFIX "${PROJECT_BINARY_DIR}/wine-prefix")
 set(FENROW_WINE_RUN "${PROJECT_SOURCE_DIR}/cmake/wine-run.sh")
+# Wine's Direct2D draws through OpenGL: every program runs on the shared
+# Xvfb's display (off-screen drawing included).
+include(XvfbFixture)
 set(CMAKE_CROSSCOMPILING_EMULATOR
-  "env;FENROW_XVFB_DISPLAY_FILE=${FENROW_XVFB_DISPLAY_FILE};${FENROW_WINE_RUN};${FENROW_WINE_PREFIX}")
+  "${FENROW_WINE_RUN};${FENROW_WINE_PREFIX};--display-file;${FENROW_XVFB_DISPLAY_FILE}")
 
 # GoogleTest for the cross compiler: Debian ships its sources only for the
 # native one.
@@ -19,9 +18,9 @@ set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
 add_subdirectory("${FENROW_GOOGLETEST_SOURCE}" "${PROJECT_BINARY_DIR}/googletest" EXCLUDE_FROM_ALL)
 
 # One Wine server for the whole test run: started first, on the display,
-# ended last, before the display goes.
+# ended last, before the display.
 add_test(NAME Wine.Start COMMAND ${CMAKE_CROSSCOMPILING_EMULATOR} --start)
-add_test(NAME Wine.Stop COMMAND ${CMAKE_CROSSCOMPILING_EMULATOR} --stop)
+add_test(NAME Wine.Stop COMMAND "${FENROW_WINE_RUN}" "${FENROW_WINE_PREFIX}" --stop)
 set_tests_properties(Wine.Start PROPERTIES
   FIXTURES_SETUP wine FIXTURES_REQUIRED xvfb LABELS windows)
 set_tests_properties(Wine.Stop PROPERTIES
@@ -39,8 +38,9 @@ function(fenrow_windows_path out path)
 endfunction()
 
 # The native (Linux) build beside this one, by default the "default"
-# preset's: its artwork generator makes the bundle's resources, and its
-# plug-in renders what the Windows DLL's output must equal bit for bit.
+# preset's: its artwork generator makes the bundle's resources, its
+# plug-in renders what the Windows DLL's output must equal bit for bit,
+# and its panel test draws the picture the Windows one must look like.
 set(FENROW_NATIVE_BUILD_DIR "${PROJECT_SOURCE_DIR}/build" CACHE PATH
   "The native build the Windows build takes resources and reference renders from")
 set(FENROW_NATIVE_BUNDLE_DIR "${FENROW_NATIVE_BUILD_DIR}/VST3/FenrowCompressor.vst3")
@@ -59,6 +59,6 @@ endif()
 # Only what the Windows build takes from it; nothing when it is up to date.
 add_custom_target(fenrow_native ALL
   COMMAND ${CMAKE_COMMAND} --build "${FENROW_NATIVE_BUILD_DIR}"
-    --target FenrowCompressor fenrow-rawrender
-  COMMENT "Building the native bundle and fenrow-rawrender"
+    --target FenrowCompressor fenrow-rawrender fenrow_panel_view_tests
+  COMMENT "Building the native bundle, fenrow-rawrender and the panel's picture"
   USES_TERMINAL)

@@ -1,39 +1,44 @@
 #!/usr/bin/env bash
 # Runs a Windows program under Wine in a prefix of the build tree's own:
-#   wine-run.sh PREFIX PROGRAM [ARGS...]   run PROGRAM (CMake's emulator)
-#   wine-run.sh PREFIX --start             make the prefix and its server
+#   wine-run.sh PREFIX [--display-file FILE] PROGRAM [ARGS...]
+#                                          run PROGRAM (CMake's emulator)
+#   wine-run.sh PREFIX [--display-file FILE] --start
+#                                          make the prefix and its server
 #   wine-run.sh PREFIX --stop              end the prefix's server
 # The prefix is made on first use, 64-bit and without the Mono and Gecko
 # installers' questions; programs started meanwhile wait for it.
-# With FENROW_XVFB_DISPLAY_FILE naming a file that holds a display name,
-# every program runs on that display.
+# Direct2D draws through OpenGL under Wine, so programs need an X display:
+# the one whose name FILE holds (the shared Xvfb's), when it exists.
 set -euo pipefail
 
 prefix=$1
 shift
+if [[ ${1:-} == --display-file ]]; then
+  if [[ -s $2 ]]; then
+    DISPLAY=$(cat "$2")
+    export DISPLAY
+  fi
+  shift 2
+fi
 export WINEPREFIX="$prefix"
 export WINEARCH=win64
 export WINEDEBUG="${WINEDEBUG:--all}"
-export WINEDLLOVERRIDES="mscoree,mshtml="
-if [[ -n ${FENROW_XVFB_DISPLAY_FILE:-} && -s $FENROW_XVFB_DISPLAY_FILE ]]; then
-  DISPLAY=$(<"$FENROW_XVFB_DISPLAY_FILE")
-  export DISPLAY
-fi
+export WINEDLLOVERRIDES="mscoree,mshtml=;winedbg.exe=d"
 
 if [[ ${1:-} == --stop ]]; then
   [[ -d $prefix ]] && wineserver -k 2>/dev/null || true
   exit 0
 fi
-if [[ ${1:-} == --start && -d $prefix ]]; then
-  # A server left from listing the tests (before the display was there)
-  # would keep a desktop without one: the run starts afresh.
-  wineserver -k 2>/dev/null || true
-  wineserver -w 2>/dev/null || true
-fi
 
 mkdir -p "$(dirname "$prefix")"
 exec 9>"$prefix.lock"
 flock 9
+if [[ ${1:-} == --start && -d $prefix ]]; then
+  # A server left from before (listing the tests starts one) may have made
+  # Wine's desktop without the display: this run's server starts afresh.
+  wineserver -k 2>/dev/null 9>&- || true
+  wineserver -w 2>/dev/null 9>&- || true
+fi
 if [[ ! -f $prefix/.ready ]]; then
   rm -rf "$prefix"
   wineboot --init </dev/null >/dev/null 2>&1 9>&-

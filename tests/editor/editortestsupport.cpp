@@ -1,12 +1,13 @@
 #include "editortestsupport.h"
 
-#include "vstgui/lib/platform/linux/linuxfactory.h"
+#include "guitestsupport.h"
+#include "scratchfolder.h"
+
 #include "vstgui/lib/platform/platformfactory.h"
 #include "vstgui/lib/vstguiinit.h"
 
 #include "base/source/fstring.h"
 
-#include <cairo.h>
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -132,18 +133,13 @@ namespace
 
 VSTGUI::OffscreenWindow* gLastWindow = nullptr;
 
-const VSTGUI::LinuxFactory& linuxFactory()
-{
-    return *VSTGUI::getPlatformFactory().asLinuxFactory();
-}
-
 class GuiEnvironment : public ::testing::Environment
 {
 public:
     void SetUp() override
     {
         VSTGUI::init(nullptr);
-        linuxFactory().setWindowMaker(
+        FenrowTest::setLibraryWindowMaker(
             [](VSTGUI::PlatformType)
             {
                 auto window = VSTGUI::makeOwned<VSTGUI::OffscreenWindow>();
@@ -165,25 +161,23 @@ VSTGUI::OffscreenWindow* lastWindow()
 
 //------------------------------------------------------------------------
 ScratchResources::ScratchResources(const std::string& description)
-    : previousPath(linuxFactory().getResourcePath())
+    : folder(FenrowTest::makeScratchFolder("fenroweditortest")),
+      previousPath(FenrowTest::libraryResourcePath())
 {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "fenroweditortest-XXXXXX").string();
-    if (!mkdtemp(pattern.data()))
+    if (folder.empty())
     {
         ADD_FAILURE() << "no scratch folder";
         return;
     }
-    folder = pattern;
     if (!description.empty())
         std::filesystem::copy_file(FENROW_EDITOR_TEST_RESOURCES "/" + description,
                                    folder + "/fenrowcompeditor.uidesc");
-    linuxFactory().setResourcePath(folder);
+    FenrowTest::setLibraryResourcePath(folder);
 }
 
 ScratchResources::~ScratchResources()
 {
-    linuxFactory().setResourcePath(previousPath);
+    FenrowTest::setLibraryResourcePath(previousPath);
     std::error_code ignored;
     if (!folder.empty())
         std::filesystem::remove_all(folder, ignored);
@@ -192,15 +186,7 @@ ScratchResources::~ScratchResources()
 void ScratchResources::drawBitmap(const std::string& name, const VSTGUI::CColor& color, int width,
                                   int height) const
 {
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
-    cairo_t* cr = cairo_create(surface);
-    cairo_set_source_rgba(cr, color.red / 255., color.green / 255., color.blue / 255.,
-                          color.alpha / 255.);
-    cairo_paint(cr);
-    cairo_destroy(cr);
-    EXPECT_EQ(cairo_surface_write_to_png(surface, (folder + "/" + name).c_str()),
-              CAIRO_STATUS_SUCCESS);
-    cairo_surface_destroy(surface);
+    FenrowTest::writeFillsPNG(folder + "/" + name, width, height, {{color, 0, 0, width, height}});
 }
 
 } // namespace EditorTest

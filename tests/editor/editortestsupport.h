@@ -21,6 +21,13 @@
 namespace EditorTest
 {
 
+// The window type the editor opens in on this platform.
+#if defined(_WIN32)
+inline const Steinberg::FIDString kPlatformType = Steinberg::kPlatformTypeHWND;
+#else
+inline const Steinberg::FIDString kPlatformType = Steinberg::kPlatformTypeX11EmbedWindowID;
+#endif
+
 using CallLog = std::vector<std::string>;
 
 // "set 8 1.0000", "perform 0 0.5000", "begin 8", ...

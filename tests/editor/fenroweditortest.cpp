@@ -181,7 +181,7 @@ protected:
     void openEditor()
     {
         createEditor();
-        ASSERT_EQ(view->attached(nullptr, Steinberg::kPlatformTypeX11EmbedWindowID), kResultTrue);
+        ASSERT_EQ(view->attached(nullptr, kPlatformType), kResultTrue);
         window = lastWindow();
         ASSERT_NE(window, nullptr);
     }
@@ -278,7 +278,7 @@ TEST_F(FenrowEditorTest, EveryCreateViewBuildsAnIndependentEditorAtSeventyFivePe
     ASSERT_NE(secondEditor, nullptr);
     auto secondFrame = Steinberg::owned(new GrantingPlugFrame);
     second->setFrame(secondFrame);
-    ASSERT_EQ(second->attached(nullptr, Steinberg::kPlatformTypeX11EmbedWindowID), kResultTrue);
+    ASSERT_EQ(second->attached(nullptr, kPlatformType), kResultTrue);
     auto* secondWindow = lastWindow();
     ASSERT_NE(secondWindow, window);
 
@@ -333,7 +333,7 @@ TEST_F(FenrowEditorTest, TheHostMayNeverResizeTheWindow)
         EXPECT_EQ(view->canResize(), kResultFalse) << "closed, zoom " << zoom;
     }
     editor->setZoomFactor(Karsel::kDefaultZoom);
-    ASSERT_EQ(view->attached(nullptr, Steinberg::kPlatformTypeX11EmbedWindowID), kResultTrue);
+    ASSERT_EQ(view->attached(nullptr, kPlatformType), kResultTrue);
     window = lastWindow();
     EXPECT_EQ(view->canResize(), kResultFalse) << "open";
     for (size_t i = 0; i < Karsel::kZoomFactors.size(); ++i)
@@ -729,7 +729,7 @@ TEST_F(FenrowEditorTest, ADescriptionThatCannotBeReadOpensNoWindow)
         SCOPED_TRACE(c.name);
         ScratchResources broken(c.description);
         createEditor();
-        EXPECT_EQ(view->attached(nullptr, Steinberg::kPlatformTypeX11EmbedWindowID), kResultFalse);
+        EXPECT_EQ(view->attached(nullptr, kPlatformType), kResultFalse);
         EXPECT_EQ(editor->getFrame(), nullptr);
         EXPECT_EQ(view->canResize(), kResultFalse);
         view->removed();

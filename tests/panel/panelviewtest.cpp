@@ -1,8 +1,9 @@
 // The generated panel as the editor builds it: the UI description read by
 // the GUI library with the custom views registered, every view made with
-// the layout's geometry, and an off-screen picture in which the views draw
-// their state where the background's scales say. The picture is kept as
-// panel-preview.png beside the test.
+// the layout's geometry, text in the bundle's own font, and an off-screen
+// picture in which the views draw their state where the background's
+// scales say. The picture is kept as panel-preview.png beside the test (or
+// where FENROW_PANEL_PICTURE says).
 #include "panellayout.h"
 
 #include "compknob.h"
@@ -15,13 +16,16 @@
 #include "vstgui/lib/controls/cparamdisplay.h"
 #include "vstgui/lib/cviewcontainer.h"
 #include "vstgui/lib/platform/common/offscreenwindow.h"
-#include "vstgui/lib/platform/linux/linuxfactory.h"
 #include "vstgui/lib/platform/platformfactory.h"
 #include "vstgui/uidescription/uidescription.h"
+
+#include "guitestsupport.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 
 namespace
@@ -40,7 +44,7 @@ protected:
 
     void SetUp() override
     {
-        getPlatformFactory().asLinuxFactory()->setResourcePath(FENROW_PANEL_RESOURCES_DIR);
+        FenrowTest::setLibraryResourcePath(FENROW_PANEL_RESOURCES_DIR);
         Karsel::registerCustomViewCreators();
         description = makeOwned<UIDescription>(CResourceDescription(L::kUIDescriptionFile));
         ASSERT_TRUE(description->parse());
@@ -198,7 +202,8 @@ TEST_F(PanelViews, ViewsDrawTheirStateOnTheBakedScales)
             });
     }
     window->renderAll();
-    EXPECT_TRUE(window->writePNG(FENROW_PANEL_PREVIEW_PNG));
+    const char* picture = std::getenv("FENROW_PANEL_PICTURE");
+    EXPECT_TRUE(window->writePNG(picture ? picture : FENROW_PANEL_PREVIEW_PNG));
 
     // Level meters: lit (yellow) just above the -12 dB mark, unlit just
     // above the -8 dB one.
@@ -247,6 +252,58 @@ TEST_F(PanelViews, ViewsDrawTheirStateOnTheBakedScales)
         near(pixel(L::modeLED(2).x + offset, L::modeLED(2).y + offset), CColor(255, 176, 26), 8));
     EXPECT_TRUE(
         near(pixel(L::modeLED(0).x + offset, L::modeLED(0).y + offset), CColor(44, 31, 8), 8));
+}
+
+namespace fs = std::filesystem;
+
+bool isBundleFont(const std::string& file, const char* name)
+{
+    std::error_code error;
+    return fs::equivalent(fs::path(file), fs::path(FENROW_PANEL_RESOURCES_DIR) / "Fonts" / name,
+                          error);
+}
+
+// The readouts draw in the font the bundle ships, read from its own file on
+// every platform, so Linux and Windows show the same glyphs; a family the
+// bundle does not ship, and every family where the bundle has no Fonts
+// folder, comes from the system by name.
+TEST_F(PanelViews, TextIsDrawnInTheBundlesOwnFont)
+{
+    const CFontRef readout = description->getFont("readout");
+    ASSERT_NE(readout, nullptr);
+    EXPECT_EQ(readout->getName(), "DejaVu Sans");
+    EXPECT_TRUE(isBundleFont(FenrowTest::libraryFontFile(*readout), "DejaVuSans-Bold.ttf"))
+        << FenrowTest::libraryFontFile(*readout);
+    const CFontDesc regular("DejaVu Sans", 12);
+    EXPECT_TRUE(isBundleFont(FenrowTest::libraryFontFile(regular), "DejaVuSans.ttf"))
+        << FenrowTest::libraryFontFile(regular);
+
+    std::vector<std::string> families;
+    EXPECT_TRUE(getPlatformFactory().getAllFontFamilies(
+        [&](const std::string& family)
+        {
+            families.push_back(family);
+            return families.size() < 3;
+        }));
+    ASSERT_FALSE(families.empty());
+    EXPECT_EQ(families.front(), "DejaVu Sans") << "the bundle's family comes first";
+    EXPECT_EQ(families.size(), 3u) << "the callback ends the listing";
+
+    const CFontDesc serif("DejaVu Serif", 12);
+    const std::string serifFile = FenrowTest::libraryFontFile(serif);
+    EXPECT_FALSE(isBundleFont(serifFile, "DejaVuSans.ttf") ||
+                 isBundleFont(serifFile, "DejaVuSans-Bold.ttf"))
+        << serifFile;
+
+    // a folder without fonts: the system's font of that name, or its own
+    const std::string bundleFolder = FenrowTest::libraryResourcePath();
+    FenrowTest::setLibraryResourcePath(fs::temp_directory_path().string());
+    const std::string systemFile = FenrowTest::libraryFontFile(*readout);
+    FenrowTest::setLibraryResourcePath(bundleFolder);
+    EXPECT_FALSE(systemFile.empty());
+    EXPECT_FALSE(isBundleFont(systemFile, "DejaVuSans-Bold.ttf")) << systemFile;
+    // and back in the bundle's folder, the bundle's file again
+    EXPECT_TRUE(isBundleFont(FenrowTest::libraryFontFile(*readout), "DejaVuSans-Bold.ttf"));
 }
 
 } // namespace

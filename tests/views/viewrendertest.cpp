@@ -10,12 +10,10 @@
 #include "vstgui/lib/cbitmap.h"
 #include "vstgui/lib/platform/platformfactory.h"
 
-#include <cairo.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
-#include <unistd.h>
 
 namespace
 {
@@ -104,28 +102,11 @@ struct FramesBitmap
 {
     FramesBitmap()
     {
-        path = std::filesystem::temp_directory_path() /
-               ("fenrow-views-knob-" + std::to_string(::getpid()) + ".png");
-        auto* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 20, 60);
-        auto* cr = cairo_create(surface);
-        const double colors[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
-        for (int i = 0; i < 3; ++i)
-        {
-            cairo_set_source_rgb(cr, colors[i][0], colors[i][1], colors[i][2]);
-            cairo_rectangle(cr, 0, 20 * i, 20, 20);
-            cairo_fill(cr);
-        }
-        cairo_destroy(cr);
-        EXPECT_EQ(cairo_surface_write_to_png(surface, path.c_str()), CAIRO_STATUS_SUCCESS);
-        cairo_surface_destroy(surface);
-        bitmap = makeOwned<CBitmap>(getPlatformFactory().createBitmapFromPath(path.c_str()));
+        writeFramesPNG(folder.path / "knob.png", 20, 20, 1, {kRed, kGreen, kBlue});
+        bitmap = makeOwned<CBitmap>(
+            getPlatformFactory().createBitmapFromPath((folder.path / "knob.png").string().c_str()));
     }
-    ~FramesBitmap()
-    {
-        std::error_code ignored;
-        std::filesystem::remove(path, ignored);
-    }
-    std::filesystem::path path;
+    ResourceFolder folder;
     SharedPointer<CBitmap> bitmap;
 };
 

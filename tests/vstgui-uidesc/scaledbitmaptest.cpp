@@ -230,10 +230,6 @@ TEST_F(ScaledBitmapTest, ParsingAgainFindsTheRepresentationsAgain)
 
 TEST_F(ScaledBitmapTest, ViewsDrawTheRepresentationTheirZoomChooses)
 {
-    // Drawing needs the platform's draw device, which Windows has not yet.
-    const auto& factory = getPlatformFactory();
-    if (!factory.createBitmapDrawDevice(factory.createBitmap(CPoint(1, 1))))
-        GTEST_SKIP() << "no draw device on this platform";
     CView* root = description->createView("view", nullptr);
     ASSERT_NE(root, nullptr);
     auto* knob = dynamic_cast<CAnimKnob*>(root->asViewContainer()->getView(0));

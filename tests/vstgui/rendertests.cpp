@@ -8,7 +8,7 @@
 #include "vstgui/lib/controls/cknob.h"
 #include "vstgui/lib/controls/ctextlabel.h"
 #include "vstgui/lib/platform/common/recordingdrawdevice.h"
-#include "vstgui/lib/platform/linux/linuxfactory.h"
+#include "vstgui/lib/platform/platformfactory.h"
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -104,7 +104,7 @@ TEST(RenderTest, ContainersBackgroundsAndClippingAtTwoZooms)
     // the picture written to a file reads back as the same image
     const auto png = resources.path / "frame.png";
     ASSERT_TRUE(f.window->writePNG(png.string()));
-    auto reloaded = getPlatformFactory().createBitmapFromPath(png.c_str());
+    auto reloaded = getPlatformFactory().createBitmapFromPath(png.string().c_str());
     ASSERT_TRUE(reloaded);
     EXPECT_EQ(reloaded->getSize(), CPoint(100, 50));
     CColor c;

@@ -6,13 +6,17 @@
 #include "idrawdevice.h"
 #include "iplatformbitmap.h"
 #include "iplatformwindow.h"
+#include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace VSTGUI
 {
 
 using PNGBitmapBuffer = std::vector<uint8_t>;
+/** called with each font family name; answers whether to go on */
+using FontFamilyCallback = std::function<bool(const std::string&)>;
 
 class IPlatformFactory
 {
@@ -38,6 +42,10 @@ public:
     /** a draw device painting into bitmap (off-screen drawing) */
     virtual std::unique_ptr<IDrawDevice>
     createBitmapDrawDevice(const PlatformBitmapPtr& bitmap) const noexcept = 0;
+
+    /** calls back with every font family text can be drawn in: the ones
+     *  the bundle ships in its resources' Fonts folder first */
+    virtual bool getAllFontFamilies(const FontFamilyCallback& callback) const noexcept = 0;
 
     virtual const LinuxFactory* asLinuxFactory() const noexcept = 0;
     virtual const MacFactory* asMacFactory() const noexcept = 0;

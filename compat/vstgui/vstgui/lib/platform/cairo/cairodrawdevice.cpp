@@ -1,12 +1,19 @@
 #include "cairodrawdevice.h"
 #include "../../cfont.h"
+#include "../common/drawgeometry.h"
+#include "../linux/linuxfactory.h"
 #include "cairobitmap.h"
+#include <algorithm>
 #include <cairo-ft.h>
+#include <cctype>
 #include <cmath>
+#include <filesystem>
 #include <fontconfig/fontconfig.h>
 #include <map>
+#include <set>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace VSTGUI
 {
@@ -15,38 +22,200 @@ namespace Cairo
 namespace
 {
 
-bool isFinite(const CRect& r)
+bool sameName(const std::string& a, const std::string& b)
 {
-    return std::isfinite(r.left) && std::isfinite(r.top) && std::isfinite(r.right) &&
-           std::isfinite(r.bottom);
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(),
+                      [](char x, char y) { return std::tolower(static_cast<unsigned char>(x)) ==
+                                                  std::tolower(static_cast<unsigned char>(y)); });
 }
 
-// One face per family and style for the life of the module.
-class FontFaceCache
+// FreeType for the faces of font files. Never ended: cairo keeps faces in
+// caches of its own as long as the process lives.
+FT_Library freeType()
+{
+    static FT_Library library = []
+    {
+        FT_Library made = nullptr;
+        return FT_Init_FreeType(&made) == 0 ? made : nullptr;
+    }();
+    return library;
+}
+
+const cairo_user_data_key_t kFreeTypeFaceKey{};
+
+// A cairo face of the first face in a font file; it ends the FreeType face
+// when cairo lets it go.
+cairo_font_face_t* faceOfFile(const std::string& path, std::string& family, int32_t& style)
+{
+    FT_Face ftFace = nullptr;
+    if (!freeType() || FT_New_Face(freeType(), path.c_str(), 0, &ftFace) != 0)
+        return nullptr;
+    if (!ftFace->family_name || !FT_IS_SCALABLE(ftFace))
+    {
+        FT_Done_Face(ftFace);
+        return nullptr;
+    }
+    family = ftFace->family_name;
+    style = ((ftFace->style_flags & FT_STYLE_FLAG_BOLD) ? kBoldFace : 0) |
+            ((ftFace->style_flags & FT_STYLE_FLAG_ITALIC) ? kItalicFace : 0);
+    cairo_font_face_t* face = cairo_ft_font_face_create_for_ft_face(ftFace, 0);
+    if (cairo_font_face_status(face) != CAIRO_STATUS_SUCCESS ||
+        cairo_font_face_set_user_data(face, &kFreeTypeFaceKey, ftFace,
+                                      [](void* data)
+                                      { FT_Done_Face(static_cast<FT_Face>(data)); }) !=
+            CAIRO_STATUS_SUCCESS)
+    {
+        cairo_font_face_destroy(face);
+        FT_Done_Face(ftFace);
+        return nullptr;
+    }
+    return face;
+}
+
+// The faces of the font files the bundle ships in its resources' Fonts
+// folder, so the panel draws with them and not with whatever fontconfig
+// would pick for the name.
+class BundleFaces
 {
 public:
-    ~FontFaceCache()
+    BundleFaces() = default;
+    BundleFaces(const BundleFaces&) = delete;
+    BundleFaces& operator=(const BundleFaces&) = delete;
+    ~BundleFaces() { clear(); }
+
+    void load(const std::string& folder)
     {
-        for (auto& entry : faces)
-            cairo_font_face_destroy(entry.second);
+        clear();
+        std::error_code error;
+        std::vector<std::string> files;
+        for (const auto& entry : std::filesystem::directory_iterator(folder, error))
+        {
+            const auto extension = entry.path().extension().string();
+            if (entry.is_regular_file(error) &&
+                (sameName(extension, ".ttf") || sameName(extension, ".otf")))
+                files.push_back(entry.path().string());
+        }
+        std::sort(files.begin(), files.end());
+        for (const auto& file : files)
+        {
+            Entry entry;
+            entry.file = file;
+            if ((entry.face = faceOfFile(file, entry.family, entry.style)))
+                entries.push_back(entry);
+        }
     }
 
-    cairo_font_face_t* get(const CFontDesc& font)
+    struct Entry
     {
-        const auto style = font.getStyle() & (kBoldFace | kItalicFace);
-        auto key = std::make_pair(font.getName().getString(), style);
-        auto it = faces.find(key);
-        if (it != faces.end())
-            return it->second;
-        auto face = create(key.first, style);
-        faces.emplace(key, face);
-        return face;
+        std::string family;
+        int32_t style{0};
+        std::string file;
+        cairo_font_face_t* face{nullptr};
+    };
+
+    /** the face of that family and style, or null */
+    const Entry* find(const std::string& family, int32_t style) const
+    {
+        for (const auto& entry : entries)
+        {
+            if (entry.style == style && sameName(entry.family, family))
+                return &entry;
+        }
+        return nullptr;
+    }
+
+    template <typename Callback> bool forEachFamily(Callback&& callback) const
+    {
+        std::vector<std::string> seen;
+        for (const auto& entry : entries)
+        {
+            if (std::find(seen.begin(), seen.end(), entry.family) != seen.end())
+                continue;
+            seen.push_back(entry.family);
+            if (!callback(entry.family))
+                return false;
+        }
+        return true;
     }
 
 private:
-    static cairo_font_face_t* create(const std::string& family, int32_t style)
+    void clear()
+    {
+        for (auto& entry : entries)
+            cairo_font_face_destroy(entry.face);
+        entries.clear();
+    }
+
+    std::vector<Entry> entries;
+};
+
+std::string resourcePath()
+{
+    const auto* factory = getPlatformFactory().asLinuxFactory();
+    return factory ? factory->getResourcePath() : std::string();
+}
+
+// A face and the file it is read from (empty when unknown).
+struct FileFace
+{
+    cairo_font_face_t* face{nullptr};
+    std::string file;
+};
+
+// One face per family and style; they follow the resource folder, since a
+// bundle's folder may ship other fonts than the folder before.
+class FontFaceCache
+{
+public:
+    ~FontFaceCache() { clear(); }
+
+    const FileFace& get(const CFontDesc& font)
+    {
+        followResourceFolder();
+        const auto style = font.getStyle() & (kBoldFace | kItalicFace);
+        auto key = std::make_pair(font.getName().getString(), style);
+        auto it = faces.find(key);
+        if (it == faces.end())
+        {
+            const auto* entry = bundled.find(key.first, style);
+            FileFace face = entry ? FileFace{cairo_font_face_reference(entry->face), entry->file}
+                                  : create(key.first, style);
+            it = faces.emplace(key, face).first;
+        }
+        return it->second;
+    }
+
+    const BundleFaces& bundleFaces()
+    {
+        followResourceFolder();
+        return bundled;
+    }
+
+private:
+    void followResourceFolder()
+    {
+        const std::string current = resourcePath();
+        if (folderKnown && current == folder)
+            return;
+        clear();
+        folder = current;
+        folderKnown = true;
+        if (!folder.empty())
+            bundled.load((std::filesystem::path(folder) / "Fonts").string());
+    }
+
+    void clear()
+    {
+        for (auto& entry : faces)
+            cairo_font_face_destroy(entry.second.face);
+        faces.clear();
+    }
+
+    static FileFace create(const std::string& family, int32_t style)
     {
         cairo_font_face_t* face = nullptr;
+        std::string file;
         if (auto pattern = FcPatternCreate())
         {
             FcPatternAddString(
@@ -62,6 +231,9 @@ private:
             if (auto match = FcFontMatch(nullptr, pattern, &result))
             {
                 face = cairo_ft_font_face_create_for_pattern(match);
+                FcChar8* path = nullptr;
+                if (FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch)
+                    file = reinterpret_cast<const char*>(path);
                 FcPatternDestroy(match);
             }
             FcPatternDestroy(pattern);
@@ -74,11 +246,15 @@ private:
                 "sans-serif",
                 (style & kItalicFace) ? CAIRO_FONT_SLANT_ITALIC : CAIRO_FONT_SLANT_NORMAL,
                 (style & kBoldFace) ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
+            file.clear();
         }
-        return face;
+        return {face, file};
     }
 
-    std::map<std::pair<std::string, int32_t>, cairo_font_face_t*> faces;
+    std::string folder;
+    bool folderKnown{false};
+    BundleFaces bundled;
+    std::map<std::pair<std::string, int32_t>, FileFace> faces;
 };
 
 FontFaceCache& fontFaceCache()
@@ -91,7 +267,43 @@ FontFaceCache& fontFaceCache()
 
 cairo_font_face_t* fontFaceFor(const CFontDesc& font)
 {
-    return fontFaceCache().get(font);
+    return fontFaceCache().get(font).face;
+}
+
+std::string fontFileFor(const CFontDesc& font)
+{
+    return fontFaceCache().get(font).file;
+}
+
+bool forEachFontFamily(const FontFamilyCallback& callback)
+{
+    if (!callback)
+        return false;
+    if (!fontFaceCache().bundleFaces().forEachFamily(callback))
+        return true;
+    // then every family fontconfig knows, each once
+    FcPattern* pattern = FcPatternCreate();
+    FcObjectSet* objects = FcObjectSetBuild(FC_FAMILY, nullptr);
+    FcFontSet* list = pattern && objects ? FcFontList(nullptr, pattern, objects) : nullptr;
+    std::set<std::string> families;
+    for (int i = 0; list && i < list->nfont; ++i)
+    {
+        FcChar8* family = nullptr;
+        if (FcPatternGetString(list->fonts[i], FC_FAMILY, 0, &family) == FcResultMatch)
+            families.insert(reinterpret_cast<const char*>(family));
+    }
+    if (list)
+        FcFontSetDestroy(list);
+    if (objects)
+        FcObjectSetDestroy(objects);
+    if (pattern)
+        FcPatternDestroy(pattern);
+    for (const auto& family : families)
+    {
+        if (!callback(family))
+            break;
+    }
+    return true;
 }
 
 DrawDevice::DrawDevice(cairo_surface_t* surface) : cr(cairo_create(surface)) {}
@@ -109,7 +321,7 @@ void DrawDevice::flush()
 
 bool DrawDevice::begin(const DrawDeviceState& state)
 {
-    if (state.clip.isEmpty() || !isFinite(state.clip))
+    if (state.clip.isEmpty() || !isFiniteRect(state.clip))
         return false;
     cairo_save(cr);
     cairo_identity_matrix(cr);
@@ -163,15 +375,9 @@ void DrawDevice::finishShape(CDrawStyle style, const DrawDevicePaint& paint, flo
 void DrawDevice::drawRect(const DrawDeviceState& state, const CRect& rect, CDrawStyle style,
                           const DrawDevicePaint& paint)
 {
-    if (!isFinite(rect) || !begin(state))
+    if (!isFiniteRect(rect) || !begin(state))
         return;
-    CRect r(rect);
-    r.normalize();
-    if (style == kDrawStroked)
-    {
-        // the stroke stays inside the rectangle
-        r.inset(paint.lineWidth / 2., paint.lineWidth / 2.);
-    }
+    const CRect r = shapeRect(rect, style, paint.lineWidth);
     cairo_rectangle(cr, r.left, r.top, r.getWidth(), r.getHeight());
     finishShape(style, paint, state.globalAlpha);
     end();
@@ -180,12 +386,11 @@ void DrawDevice::drawRect(const DrawDeviceState& state, const CRect& rect, CDraw
 void DrawDevice::drawEllipse(const DrawDeviceState& state, const CRect& rect, CDrawStyle style,
                              const DrawDevicePaint& paint)
 {
-    CRect r(rect);
-    r.normalize();
-    if (!isFinite(r) || r.getWidth() <= 0. || r.getHeight() <= 0. || !begin(state))
+    CRect outline(rect);
+    outline.normalize();
+    if (!isFiniteRect(outline) || outline.isEmpty() || !begin(state))
         return;
-    if (style == kDrawStroked)
-        r.inset(paint.lineWidth / 2., paint.lineWidth / 2.);
+    const CRect r = shapeRect(rect, style, paint.lineWidth);
     if (r.getWidth() > 0. && r.getHeight() > 0.)
     {
         cairo_save(cr);
@@ -216,40 +421,20 @@ void DrawDevice::drawBitmap(const DrawDeviceState& state, IPlatformBitmap& bitma
                             const CRect& sourceRect, const CRect& destRect, float alpha)
 {
     auto cairoBitmap = dynamic_cast<Bitmap*>(&bitmap);
-    if (!cairoBitmap || !isFinite(destRect) || !isFinite(sourceRect))
+    if (!cairoBitmap)
         return;
-    CRect source(sourceRect);
-    source.normalize();
-    CRect dest(destRect);
-    dest.normalize();
-    if (source.isEmpty() || dest.isEmpty())
+    const auto placement = placeBitmapPart(bitmap.getSize(), sourceRect, destRect);
+    if (!placement || !begin(state))
         return;
-    // Bitmap pixel p lands on dest.topLeft + (p - source.topLeft) * scale;
-    // only the part of the source inside the image is drawn.
-    const CPoint scale(dest.getWidth() / source.getWidth(), dest.getHeight() / source.getHeight());
-    const auto toDest = [&](const CRect& r)
-    {
-        return CRect(dest.left + (r.left - source.left) * scale.x,
-                     dest.top + (r.top - source.top) * scale.y,
-                     dest.left + (r.right - source.left) * scale.x,
-                     dest.top + (r.bottom - source.top) * scale.y);
-    };
-    CRect inside(source);
-    inside.bound(CRect(CPoint(0., 0.), bitmap.getSize()));
-    if (inside.isEmpty() || !begin(state))
-        return;
-    // The whole pixels of that part as a surface of their own, padded at the
-    // edges, so a scaled frame of a filmstrip never blends in its neighbours.
-    const CRect pixels(std::floor(inside.left), std::floor(inside.top), std::ceil(inside.right),
-                       std::ceil(inside.bottom));
+    // the part's pixels as a surface of their own, padded at the edges
+    const CRect& pixels = placement->pixels;
     auto part = cairo_surface_create_for_rectangle(
         cairoBitmap->getSurface(), pixels.left, pixels.top, pixels.getWidth(), pixels.getHeight());
-    const CRect visible = toDest(inside);
+    const CRect& visible = placement->visible;
     cairo_rectangle(cr, visible.left, visible.top, visible.getWidth(), visible.getHeight());
     cairo_clip(cr);
-    const CRect partDest = toDest(pixels);
-    cairo_translate(cr, partDest.left, partDest.top);
-    cairo_scale(cr, scale.x, scale.y);
+    cairo_translate(cr, placement->pixelsDest.left, placement->pixelsDest.top);
+    cairo_scale(cr, placement->scale.x, placement->scale.y);
     cairo_set_source_surface(cr, part, 0., 0.);
     cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
     cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
@@ -260,7 +445,7 @@ void DrawDevice::drawBitmap(const DrawDeviceState& state, IPlatformBitmap& bitma
 
 void DrawDevice::clearRect(const DrawDeviceState& state, const CRect& rect)
 {
-    if (!isFinite(rect) || !begin(state))
+    if (!isFiniteRect(rect) || !begin(state))
         return;
     cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
     cairo_rectangle(cr, rect.left, rect.top, rect.getWidth(), rect.getHeight());

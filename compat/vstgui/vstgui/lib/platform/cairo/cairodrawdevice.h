@@ -1,10 +1,14 @@
 // The cairo draw device: draws into any cairo surface (an image surface off
 // screen, an xcb surface for a window). Text uses cairo's own text calls on
-// a font fontconfig picks for the family name.
+// the face of a font file the bundle ships in its resources' Fonts folder,
+// or, for a family it does not ship, on the font fontconfig picks for the
+// name.
 #pragma once
 
 #include "../idrawdevice.h"
+#include "../platformfactory.h"
 #include <cairo.h>
+#include <string>
 
 namespace VSTGUI
 {
@@ -47,8 +51,15 @@ private:
     cairo_t* cr;
 };
 
-/** the cairo font face fontconfig chooses for a family and style (cached) */
+/** the cairo font face for a family and style (cached): the bundle's, else
+ *  the one fontconfig chooses */
 cairo_font_face_t* fontFaceFor(const CFontDesc& font);
+
+/** the file that face is read from; empty when unknown */
+std::string fontFileFor(const CFontDesc& font);
+
+/** the bundle's font families, then fontconfig's */
+bool forEachFontFamily(const FontFamilyCallback& callback);
 
 } // namespace Cairo
 } // namespace VSTGUI

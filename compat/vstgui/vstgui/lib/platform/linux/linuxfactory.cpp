@@ -108,4 +108,9 @@ LinuxFactory::createBitmapDrawDevice(const PlatformBitmapPtr& bitmap) const noex
     return nullptr;
 }
 
+bool LinuxFactory::getAllFontFamilies(const FontFamilyCallback& callback) const noexcept
+{
+    return Cairo::forEachFontFamily(callback);
+}
+
 } // namespace VSTGUI

@@ -1,5 +1,5 @@
 // The Linux platform factory: cairo bitmaps and drawing, and the folder
-// bitmaps are loaded from.
+// bitmaps and fonts are loaded from.
 #pragma once
 
 #include "../platformfactory.h"
@@ -38,6 +38,7 @@ public:
     createBitmapMemoryPNGRepresentation(const PlatformBitmapPtr& bitmap) const noexcept override;
     std::unique_ptr<IDrawDevice>
     createBitmapDrawDevice(const PlatformBitmapPtr& bitmap) const noexcept override;
+    bool getAllFontFamilies(const FontFamilyCallback& callback) const noexcept override;
 
     const LinuxFactory* asLinuxFactory() const noexcept override { return this; }
     const MacFactory* asMacFactory() const noexcept override { return nullptr; }

@@ -4,11 +4,16 @@
 #include "../common/resourcebitmap.h"
 #include "comptr.h"
 #include "direct2d/d2dbitmap.h"
+#include "direct2d/d2ddrawdevice.h"
+#include "direct2d/d2dfonts.h"
+#include "direct2d/d2dobjects.h"
 #include "win32window.h"
 
 #include <windows.h>
-#include <wincodec.h>
 
+#include <d2d1.h>
+#include <dwrite.h>
+#include <wincodec.h>
 
 namespace VSTGUI
 {
@@ -19,7 +24,12 @@ struct Win32Factory::Impl
     bool hasResourceBasePath{false};
     // COM is this thread's from construction to destruction, as WIC needs.
     bool comInitialized{false};
-    COM::Ptr<IWICImagingFactory> wicFactory;
+    D2DObjects::Counted<IWICImagingFactory, D2DObjects::Kind::Factory> wicFactory;
+    D2DObjects::Counted<ID2D1Factory, D2DObjects::Kind::Factory> d2dFactory;
+    D2DObjects::Counted<IDWriteFactory, D2DObjects::Kind::Factory> writeFactory;
+    WindowMaker windowMaker;
+    // after the factories: its DirectWrite objects go first
+    D2DFonts::Fonts fonts;
 };
 
 Win32Factory::Win32Factory(HINSTANCE instance) : impl(std::make_unique<Impl>())
@@ -32,8 +42,10 @@ Win32Factory::Win32Factory(HINSTANCE instance) : impl(std::make_unique<Impl>())
 
 Win32Factory::~Win32Factory() noexcept
 {
-    impl->wicFactory.reset();
-    if (impl->comInitialized)
+    const bool comInitialized = impl->comInitialized;
+    // the fonts first, then the factories, the reverse of their making
+    impl.reset();
+    if (comInitialized)
         CoUninitialize();
 }
 
@@ -58,9 +70,42 @@ Optional<UTF8String> Win32Factory::getResourceBasePath() const noexcept
 IWICImagingFactory* Win32Factory::getWICImagingFactory() const noexcept
 {
     if (!impl->wicFactory)
-        CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
-                         IID_PPV_ARGS(impl->wicFactory.adoptPtr()));
+    {
+        COM::Ptr<IWICImagingFactory> factory;
+        if (SUCCEEDED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
+                                       IID_PPV_ARGS(factory.adoptPtr()))))
+            impl->wicFactory = decltype(impl->wicFactory)(factory);
+    }
     return impl->wicFactory.get();
+}
+
+ID2D1Factory* Win32Factory::getD2DFactory() const noexcept
+{
+    if (!impl->d2dFactory)
+    {
+        COM::Ptr<ID2D1Factory> factory;
+        if (SUCCEEDED(D2D1CreateFactory(D2D1_FACTORY_TYPE_SINGLE_THREADED, __uuidof(ID2D1Factory),
+                                        nullptr, reinterpret_cast<void**>(factory.adoptPtr()))))
+            impl->d2dFactory = decltype(impl->d2dFactory)(factory);
+    }
+    return impl->d2dFactory.get();
+}
+
+IDWriteFactory* Win32Factory::getDirectWriteFactory() const noexcept
+{
+    if (!impl->writeFactory)
+    {
+        COM::Ptr<IDWriteFactory> factory;
+        if (SUCCEEDED(DWriteCreateFactory(DWRITE_FACTORY_TYPE_SHARED, __uuidof(IDWriteFactory),
+                                          reinterpret_cast<IUnknown**>(factory.adoptPtr()))))
+            impl->writeFactory = decltype(impl->writeFactory)(factory);
+    }
+    return impl->writeFactory.get();
+}
+
+void Win32Factory::setWindowMaker(WindowMaker maker) const noexcept
+{
+    impl->windowMaker = std::move(maker);
 }
 
 uint64_t Win32Factory::getTicks() const noexcept
@@ -70,6 +115,10 @@ uint64_t Win32Factory::getTicks() const noexcept
 
 PlatformWindowPtr Win32Factory::createWindow(PlatformType parentType) const noexcept
 {
+    // A maker a test installs (off-screen windows) comes first; otherwise
+    // the Win32 child window of a host's HWND.
+    if (impl->windowMaker)
+        return impl->windowMaker(parentType);
     if (parentType != PlatformType::kHWND && parentType != PlatformType::kDefaultNative)
         return nullptr;
     return makeOwned<Win32Window>();
@@ -118,10 +167,16 @@ Win32Factory::createBitmapMemoryPNGRepresentation(const PlatformBitmapPtr& bitma
 }
 
 std::unique_ptr<IDrawDevice>
-Win32Factory::createBitmapDrawDevice(const PlatformBitmapPtr& /*bitmap*/) const noexcept
+Win32Factory::createBitmapDrawDevice(const PlatformBitmapPtr& bitmap) const noexcept
 {
-    // No Direct2D draw device yet: nothing draws on Windows.
+    if (auto d2dBitmap = bitmap.cast<D2DBitmap>())
+        return D2DDrawDevice::forBitmap(*d2dBitmap);
     return nullptr;
+}
+
+bool Win32Factory::getAllFontFamilies(const FontFamilyCallback& callback) const noexcept
+{
+    return D2DFonts::getAllFamilies(callback);
 }
 
 } // namespace VSTGUI

@@ -1,13 +1,17 @@
-// The Windows platform factory: WIC bitmaps and the folder bitmaps and UI
-// descriptions are loaded from (the bundle's resources folder).
+// The Windows platform factory: WIC bitmaps, Direct2D drawing with
+// DirectWrite text, and the folder bitmaps, fonts and UI descriptions are
+// loaded from (the bundle's resources folder).
 #pragma once
 
 #include "../../cstring.h"
 #include "../../optional.h"
 #include "../platformfactory.h"
 
+#include <functional>
 #include <memory>
 
+struct ID2D1Factory;
+struct IDWriteFactory;
 struct IWICImagingFactory;
 
 namespace VSTGUI
@@ -16,6 +20,8 @@ namespace VSTGUI
 class Win32Factory final : public IPlatformFactory
 {
 public:
+    using WindowMaker = std::function<PlatformWindowPtr(PlatformType parentType)>;
+
     explicit Win32Factory(HINSTANCE instance);
     ~Win32Factory() noexcept override;
 
@@ -27,6 +33,16 @@ public:
 
     /** made on first use on the calling thread; null when COM has none */
     IWICImagingFactory* getWICImagingFactory() const noexcept;
+    /** made on first use, for the UI thread (single-threaded); null when
+     *  the system has no Direct2D */
+    ID2D1Factory* getD2DFactory() const noexcept;
+    /** made on first use (the shared factory); null when the system has
+     *  no DirectWrite */
+    IDWriteFactory* getDirectWriteFactory() const noexcept;
+
+    /** installs a maker of windows for createWindow (tests make off-screen
+     *  windows with it) */
+    void setWindowMaker(WindowMaker maker) const noexcept;
 
     uint64_t getTicks() const noexcept override;
     PlatformWindowPtr createWindow(PlatformType parentType) const noexcept override;
@@ -39,6 +55,7 @@ public:
     createBitmapMemoryPNGRepresentation(const PlatformBitmapPtr& bitmap) const noexcept override;
     std::unique_ptr<IDrawDevice>
     createBitmapDrawDevice(const PlatformBitmapPtr& bitmap) const noexcept override;
+    bool getAllFontFamilies(const FontFamilyCallback& callback) const noexcept override;
 
     const LinuxFactory* asLinuxFactory() const noexcept override { return nullptr; }
     const MacFactory* asMacFactory() const noexcept override { return nullptr; }

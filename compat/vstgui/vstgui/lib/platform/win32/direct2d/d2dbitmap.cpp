@@ -47,7 +47,7 @@ PlatformBitmapPtr decodePNG(IWICImagingFactory* factory, IStream* stream)
 
 } // namespace
 
-D2DBitmap::D2DBitmap(COM::Ptr<IWICBitmap> bitmap) : bitmap(std::move(bitmap)) {}
+D2DBitmap::D2DBitmap(COM::Ptr<IWICBitmap> wicBitmap) : bitmap(std::move(wicBitmap)) {}
 
 D2DBitmap::~D2DBitmap() noexcept = default;
 

@@ -4,6 +4,7 @@
 
 #include "../../iplatformbitmap.h"
 #include "../comptr.h"
+#include "d2dobjects.h"
 
 #include <cstdint>
 #include <string>
@@ -37,7 +38,7 @@ public:
     std::vector<uint8_t> encodePNG(IWICImagingFactory* factory) const;
 
 private:
-    COM::Ptr<IWICBitmap> bitmap;
+    D2DObjects::Counted<IWICBitmap, D2DObjects::Kind::WICBitmap> bitmap;
     double scaleFactor{1.};
 };
 
