@@ -11,6 +11,7 @@
 #include "fenrowcompcontroller.h"
 #include "pluginterfaces/gui/iplugview.h"
 #include "vstgui/lib/platform/platformfactory.h"
+#include "vstgui/lib/platform/win32/direct2d/d2dobjects.h"
 #include "vstgui/lib/platform/win32/win32factory.h"
 #include "vstgui/lib/platform/win32/win32window.h"
 #include "vstgui/lib/vstguiinit.h"
@@ -53,8 +54,12 @@ protected:
     std::unique_ptr<Win32EditorHost> host;
 };
 
-TEST_F(EditorObjectsTest, TwentyOpeningsAndClosingsLeaveNoWindowAlive)
+TEST_F(EditorObjectsTest, TwentyOpeningsAndClosingsLeaveNoWindowOrDrawingObjectAlive)
 {
+    using VSTGUI::D2DObjects::live;
+    // The factories and the faces of the panel's fonts stay for the
+    // library's life; they are there once the first editor has drawn.
+    VSTGUI::D2DObjects::Counts afterFirst;
     for (int cycle = 0; cycle < 20; ++cycle)
     {
         SCOPED_TRACE(cycle);
@@ -63,14 +68,24 @@ TEST_F(EditorObjectsTest, TwentyOpeningsAndClosingsLeaveNoWindowAlive)
         std::string error;
         ASSERT_TRUE(host->open(view, error)) << error;
         EXPECT_EQ(VSTGUI::Win32Window::getOpenWindowCount(), 1u);
-        // Drawn: the window's drawing objects exist.
-        HWND child = host->childWindows().empty() ? nullptr : host->childWindows()[0];
-        ASSERT_NE(child, nullptr);
+        ASSERT_EQ(host->childWindows().size(), 1u);
+        HWND child = host->childWindows()[0];
         EXPECT_TRUE(host->runUntil([&] { return !GetUpdateRect(child, nullptr, FALSE); }));
+        EXPECT_GT(live().renderTargets, 0u) << "the editor has drawn";
+        EXPECT_GT(live().bitmaps, 0u);
         host->close();
         view = nullptr;
         EXPECT_EQ(VSTGUI::Win32Window::getOpenWindowCount(), 0u);
+        if (cycle == 0)
+            afterFirst = live();
+        else
+            EXPECT_EQ(live(), afterFirst);
     }
+    EXPECT_EQ(afterFirst.renderTargets, 0u);
+    EXPECT_EQ(afterFirst.brushes, 0u);
+    EXPECT_EQ(afterFirst.bitmaps, 0u);
+    EXPECT_EQ(afterFirst.wicBitmaps, 0u);
+    EXPECT_GT(afterFirst.fontFaces, 0u) << "the panel's text was drawn";
 }
 
 } // namespace

@@ -71,9 +71,6 @@ protected:
         if (view)
             view->release();
         host.reset();
-        // Nothing may stay pressed for the next test.
-        for (uint16_t key : {VK_SHIFT, VK_CONTROL, VK_MENU})
-            Win32EditorHost::releaseKey(key);
     }
     // A point inside the probe view, in host window pixels.
     static int probeX(int dx = 0) { return static_cast<int>(kProbeRect.left) + 10 + dx; }
@@ -228,6 +225,19 @@ TEST_F(Win32WindowTest, ADragKeepsTheMouseBeyondTheWindowUntilTheRelease)
     EXPECT_EQ(view->seen.movePositions.back(), CPoint(-20, -10));
     EXPECT_EQ(GetCapture(), nullptr);
     EXPECT_EQ(view->seen.cancels, 0);
+}
+
+TEST_F(Win32WindowTest, APressAndItsMovesCarryTheModifierKeysHeld)
+{
+    host->pressKey(VK_SHIFT);
+    host->drag(probeX(), probeY(), probeX(30), probeY(), 3);
+    host->releaseKey(VK_SHIFT);
+    host->settle();
+    ASSERT_EQ(view->seen.legacyDowns.size(), 1u);
+    EXPECT_EQ(view->seen.legacyDowns[0], kLButton | kShift);
+    ASSERT_GE(view->seen.moveButtons.size(), 3u);
+    for (const int32_t buttons : view->seen.moveButtons)
+        EXPECT_EQ(buttons, kLButton | kShift);
 }
 
 TEST_F(Win32WindowTest, ADragWhoseCaptureIsTakenAwayIsCancelled)
@@ -421,9 +431,9 @@ TEST_F(Win32PopupMenuTest, AClickOnAnItemChoosesIt)
                                     [&](HWND menuWindow)
                                     {
                                         const POINT p = menuEntryCentre(menuWindow, 2);
-                                        Win32EditorHost::movePointerOnScreen(p.x, p.y);
-                                        Win32EditorHost::sendButton(1, true);
-                                        Win32EditorHost::sendButton(1, false);
+                                        host->movePointerOnScreen(p.x, p.y);
+                                        host->sendButton(1, true);
+                                        host->sendButton(1, false);
                                     })));
     EXPECT_EQ(answers, 1);
     EXPECT_EQ(menu->getLastResult(), 2);

@@ -84,9 +84,9 @@ protected:
                     return;
                 }
                 const POINT p = FenrowTest::menuEntryCentre(menuWindow, index);
-                Win32EditorHost::movePointerOnScreen(p.x, p.y);
-                Win32EditorHost::sendButton(Win32EditorHost::kLeftButton, true);
-                Win32EditorHost::sendButton(Win32EditorHost::kLeftButton, false);
+                host->movePointerOnScreen(p.x, p.y);
+                host->sendButton(Win32EditorHost::kLeftButton, true);
+                host->sendButton(Win32EditorHost::kLeftButton, false);
             }));
         rightClickThePlate();
         EXPECT_TRUE(host->runUntil([] { return FenrowTest::openMenuWindows().empty(); }))
@@ -230,10 +230,10 @@ TEST_F(WinEditorTest, DraggingAKnobIsOneEditGestureAndTurnsItsFace)
     // With Shift held, in single decibels.
     recorder->calls.clear();
     host->runFor(std::chrono::milliseconds(GetDoubleClickTime() + 50));
-    Win32EditorHost::pressKey(VK_SHIFT);
+    host->pressKey(VK_SHIFT);
     const Pixel output = at(L::kOutputKnobCentre);
     host->drag(output.x, output.y, output.x, output.y + 40);
-    Win32EditorHost::releaseKey(VK_SHIFT);
+    host->releaseKey(VK_SHIFT);
     host->settle();
     expectGestures(recorder->calls, Karsel::kParamOutput, 1, stepValue(28));
 }
@@ -260,6 +260,8 @@ TEST_F(WinEditorTest, TwentyOpeningsAndClosingsLeaveNoWindowAndNoWindowClass)
             reinterpret_cast<LPARAM>(&count));
         return count;
     };
+    // Drawn once first: the system's own windows for drawing are there.
+    ASSERT_TRUE(shows(modeLEDBody(1), kAmberOn, 8));
     const int topLevelWindows = threadWindows();
 
     for (int cycle = 0; cycle < 20; ++cycle)

@@ -180,6 +180,9 @@ bool Win32EditorHost::makeWindow(std::string& error)
 
 Win32EditorHost::~Win32EditorHost()
 {
+    // Nothing stays pressed for whoever comes next.
+    while (!heldKeys.empty())
+        releaseKey(heldKeys.back());
     close();
     if (frame)
         frame->detach();
@@ -346,8 +349,22 @@ void Win32EditorHost::duringModalLoop(std::function<bool()> step)
     SetTimer(hostWindow, kModalStepTimer, kModalStepInterval, nullptr);
 }
 
+// Wine's X11 driver sets its keyboard state to the X server's, where no key
+// is down, each time the pointer enters a window (a pointer move sent to the
+// system warps the X pointer): the keys the host holds are pressed again
+// before each pointer event, as a user's fingers would still hold them.
+void Win32EditorHost::reassertHeldKeys()
+{
+    for (const uint16_t key : heldKeys)
+    {
+        if ((GetAsyncKeyState(key) & 0x8000) == 0)
+            sendKey(key, true);
+    }
+}
+
 void Win32EditorHost::movePointerOnScreen(int x, int y)
 {
+    reassertHeldKeys();
     INPUT input{};
     input.type = INPUT_MOUSE;
     input.mi.dx = normalised(x, GetSystemMetrics(SM_CXSCREEN));
@@ -358,6 +375,7 @@ void Win32EditorHost::movePointerOnScreen(int x, int y)
 
 void Win32EditorHost::sendButton(int button, bool down)
 {
+    reassertHeldKeys();
     INPUT input{};
     input.type = INPUT_MOUSE;
     switch (button)
@@ -403,6 +421,7 @@ void Win32EditorHost::drag(int fromX, int fromY, int toX, int toY, int steps, in
 
 void Win32EditorHost::wheel(int notches, bool horizontal)
 {
+    reassertHeldKeys();
     INPUT input{};
     input.type = INPUT_MOUSE;
     input.mi.dwFlags = horizontal ? MOUSEEVENTF_HWHEEL : MOUSEEVENTF_WHEEL;
@@ -414,10 +433,13 @@ void Win32EditorHost::wheel(int notches, bool horizontal)
 void Win32EditorHost::pressKey(uint16_t virtualKey)
 {
     sendKey(virtualKey, true);
+    if (std::find(heldKeys.begin(), heldKeys.end(), virtualKey) == heldKeys.end())
+        heldKeys.push_back(virtualKey);
 }
 
 void Win32EditorHost::releaseKey(uint16_t virtualKey)
 {
+    heldKeys.erase(std::remove(heldKeys.begin(), heldKeys.end(), virtualKey), heldKeys.end());
     sendKey(virtualKey, false);
 }
 

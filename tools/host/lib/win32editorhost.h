@@ -85,13 +85,14 @@ public:
     // Wheel notches (WHEEL_DELTA each) at the pointer; positive up, or with
     // horizontal to the right.
     void wheel(int notches, bool horizontal = false);
-    // Keys by virtual-key code.
-    static void pressKey(uint16_t virtualKey);
-    static void releaseKey(uint16_t virtualKey);
+    // Keys by virtual-key code. The host holds a pressed key down until it
+    // releases it, whatever else says otherwise (see reassertHeldKeys).
+    void pressKey(uint16_t virtualKey);
+    void releaseKey(uint16_t virtualKey);
     void tapKey(uint16_t virtualKey);
     // Moves the pointer to a point of the screen.
-    static void movePointerOnScreen(int x, int y);
-    static void sendButton(int button, bool down);
+    void movePointerOnScreen(int x, int y);
+    void sendButton(int button, bool down);
     // Lets the system deliver what was sent, then handles messages for a
     // moment.
     void settle(std::chrono::milliseconds duration = std::chrono::milliseconds(40));
@@ -111,6 +112,7 @@ private:
     bool makeWindow(std::string& error);
     void resizeClientArea(int width, int height);
     void pumpMessages();
+    void reassertHeldKeys();
 
     friend class Win32PlugFrame;
     friend struct Win32EditorHostProc;
@@ -121,6 +123,7 @@ private:
     Steinberg::IPlugView* view = nullptr; // one reference while open
     std::vector<Steinberg::ViewRect> resizes;
     std::vector<ReceivedKey> keys;
+    std::vector<uint16_t> heldKeys;
     std::function<bool()> modalStep;
 };
 

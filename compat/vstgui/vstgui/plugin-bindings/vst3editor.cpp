@@ -13,8 +13,6 @@
 #if SMTG_OS_LINUX
 #include "../lib/platform/linux/x11platformwindow.h"
 #include "x11runloop.h"
-#elif SMTG_OS_WINDOWS
-#include "../lib/platform/win32/win32window.h"
 #endif
 
 #include <algorithm>
@@ -588,10 +586,10 @@ bool PLUGIN_API VST3Editor::open(void* parent, const PlatformType& type)
                             ? frame->open(makeOwned<X11::PlatformWindow>(runLoop), parent, type)
                             : frame->open(parent, type);
 #elif SMTG_OS_WINDOWS
-    // The Win32 window runs its timers itself (SetTimer on the window): a
-    // Windows host has no run loop to offer.
-    const bool opened =
-        type == PlatformType::kHWND && frame->open(makeOwned<Win32Window>(), parent, type);
+    // The platform factory's window: the Win32 child window, which runs its
+    // timers itself (SetTimer on the window), since a Windows host has no
+    // run loop to offer (tests may install off-screen windows instead).
+    const bool opened = type == PlatformType::kHWND && frame->open(parent, type);
 #else
     const bool opened = frame->open(parent, type);
 #endif

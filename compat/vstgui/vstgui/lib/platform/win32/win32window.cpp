@@ -3,11 +3,15 @@
 #include <windows.h>
 #include <windowsx.h>
 
+#include <d2d1.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
 
+#include "direct2d/d2ddrawdevice.h"
+#include "direct2d/d2dobjects.h"
 #include "vstgui/lib/controls/coptionmenu.h"
 #include "win32factory.h"
 #include "win32inputtranslator.h"
@@ -211,12 +215,54 @@ struct Win32WindowProc
     }
 };
 
+// Direct2D through the paint DC (a DC render target): what it draws goes
+// where GDI's drawing goes, so screen captures and PrintWindow see it, and
+// under Wine, whose HWND render target draws through OpenGL, it reaches the
+// screen at all. One target and one device per window: the device keeps
+// the Direct2D copies of the bitmaps it drew, which belong to the target.
 struct Win32Window::Renderer
 {
-    void draw(HDC /*dc*/, const CRect& /*client*/, IPlatformWindowListener& /*listener*/,
-              const std::vector<CRect>& /*rects*/)
+    using Target = D2DObjects::Counted<ID2D1DCRenderTarget, D2DObjects::Kind::RenderTarget>;
+
+    // False when the target was lost: everything must be drawn again.
+    bool draw(HDC dc, const CRect& client, IPlatformWindowListener& listener,
+              const std::vector<CRect>& rects)
     {
+        if (!target && !makeTarget())
+            return true;
+        const RECT bounds = toRECT(client);
+        if (FAILED(target->BindDC(dc, &bounds)))
+            return true;
+        target->BeginDraw();
+        if (!device)
+            device = createD2DDrawDevice(target.get());
+        for (const auto& r : rects)
+            listener.platformDrawRect(*device, r);
+        if (target->EndDraw() != static_cast<HRESULT>(D2DERR_RECREATE_TARGET))
+            return true;
+        device.reset();
+        target.reset();
+        return false;
     }
+
+    bool makeTarget()
+    {
+        const auto* factory = getPlatformFactory().asWin32Factory();
+        ID2D1Factory* d2d = factory ? factory->getD2DFactory() : nullptr;
+        if (!d2d)
+            return false;
+        const auto properties = D2D1::RenderTargetProperties(
+            D2D1_RENDER_TARGET_TYPE_DEFAULT,
+            D2D1::PixelFormat(DXGI_FORMAT_B8G8R8A8_UNORM, D2D1_ALPHA_MODE_IGNORE));
+        COM::Ptr<ID2D1DCRenderTarget> made;
+        if (FAILED(d2d->CreateDCRenderTarget(&properties, made.adoptPtr())))
+            return false;
+        target = Target(std::move(made));
+        return true;
+    }
+
+    Target target;
+    std::unique_ptr<IDrawDevice> device;
 };
 
 Win32Window::Win32Window() = default;
@@ -636,8 +682,15 @@ void Win32Window::drawRects(HDC dc, const std::vector<CRect>& rects)
 {
     if (listener == nullptr || renderer == nullptr || dc == nullptr)
         return;
-    SharedPointer<Win32Window> keepAlive(this);
-    renderer->draw(dc, CRect(0., 0., size.getWidth(), size.getHeight()), *listener, rects);
+    // Held here: a close from inside the drawing frees it afterwards.
+    auto active = std::move(renderer);
+    const bool kept = active->draw(dc, CRect(0., 0., size.getWidth(), size.getHeight()),
+                                   *listener, rects);
+    if (window == nullptr)
+        return;
+    renderer = std::move(active);
+    if (!kept)
+        invalidRect(CRect(0., 0., size.getWidth(), size.getHeight()));
 }
 
 } // namespace VSTGUI
