@@ -406,6 +406,10 @@ TEST_F(EditorCommandTest, SavesAPictureOfTheEditorAtItsZoomAndWhileAudioPlays)
     EXPECT_EQ(height, kEditorHeight);
     EXPECT_EQ(pngPixel(png, kGainX, kGainY), knobFrameColour(8));
 
+    // --set: the editor opens showing the value.
+    ASSERT_EQ(run(std::string(FENROW_GUITEST_BUNDLE) + " --set Gain=0.2 --png " + png), 0);
+    EXPECT_EQ(pngPixel(png, kGainX, kGainY), knobFrameColour(3));
+
     ASSERT_EQ(run(std::string(FENROW_GUITEST_BUNDLE) + " --zoom 1.5 --png " + png), 0);
     EXPECT_EQ(pngPixel(png, 5, 5, &width, &height), kPanel);
     EXPECT_EQ(width, 480);
@@ -434,6 +438,10 @@ TEST_F(EditorCommandTest, RefusesBadUseWithClearExits)
     EXPECT_EQ(run(std::string(FENROW_GUITEST_BUNDLE)), 2) << "no --png";
     EXPECT_EQ(run(std::string(FENROW_GUITEST_BUNDLE) + " --png " + png + " --zoom x"), 2);
     EXPECT_EQ(run(std::string(FENROW_GUITEST_BUNDLE) + " --png " + png + " --zoom 9"), 2);
+    EXPECT_EQ(run(std::string(FENROW_GUITEST_BUNDLE) + " --png " + png + " --set Gain"), 2);
+    EXPECT_EQ(run(std::string(FENROW_GUITEST_BUNDLE) + " --png " + png + " --set Nope=1"), 1);
+    EXPECT_EQ(run(std::string(FENROW_GUITEST_BUNDLE) + " --png " + png + " --set Level=1"), 1)
+        << "read-only";
     EXPECT_EQ(run("/nonexistent/Missing.vst3 --png " + png), 1);
     EXPECT_EQ(
         run(std::string(FENROW_GUITEST_BUNDLE) + " --png " + png + " --play /nonexistent.wav"), 1);

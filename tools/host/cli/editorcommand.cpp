@@ -15,6 +15,7 @@
 #include "editorhost.h"
 #include "plugininstance.h"
 #include "pluginmodule.h"
+#include "settings.h"
 #include "pluginterfaces/gui/iplugview.h"
 
 namespace FenrowHost
@@ -48,6 +49,7 @@ struct Options
     std::string png;
     float zoom = 1.f;
     std::string play;
+    SettingRequests settings;
 };
 
 std::optional<Options> parse(const std::vector<std::string>& args, std::string& error)
@@ -57,7 +59,9 @@ std::optional<Options> parse(const std::vector<std::string>& args, std::string& 
     {
         const std::string& arg = args[i];
         const bool hasValue = i + 1 < args.size();
-        if (arg == "--png" || arg == "--zoom" || arg == "--play")
+        if (arg.rfind("--set=", 0) == 0)
+            addSetting(options.settings, arg.substr(6));
+        else if (arg == "--png" || arg == "--zoom" || arg == "--play" || arg == "--set")
         {
             if (!hasValue)
             {
@@ -67,6 +71,8 @@ std::optional<Options> parse(const std::vector<std::string>& args, std::string& 
             const std::string& value = args[++i];
             if (arg == "--png")
                 options.png = value;
+            else if (arg == "--set")
+                addSetting(options.settings, value);
             else if (arg == "--play")
                 options.play = value;
             else
@@ -154,6 +160,8 @@ int runEditorCommand(const std::vector<std::string>& args)
     auto instance = PluginInstance::create(*module, error);
     if (!instance)
         return failure("cannot create the plug-in: " + error);
+    // The editor shows them, and with --play the first block takes them.
+    applySettings(*instance, resolveSettings(*instance, options->settings));
 
     EditorHostOptions hostOptions;
     auto host = EditorHost::create(hostOptions, error);

@@ -26,7 +26,8 @@ using namespace FenrowHost;
 const char* const kUsage =
     "usage: fenrow-host info BUNDLE\n"
     "       fenrow-host render BUNDLE IN OUT [--set NAME=TEXT]... [--sidechain FILE] [--block N]\n"
-    "       fenrow-host editor BUNDLE --png OUT.png [--zoom F] [--play IN.wav]\n"
+    "       fenrow-host editor BUNDLE --png OUT.png [--set NAME=TEXT]... [--zoom F]\n"
+    "                          [--play IN.wav]\n"
     "\n"
     "  BUNDLE   a .vst3 bundle folder or its module file\n"
     "  info     the factory, its classes, the processor's buses and the parameters\n"
@@ -41,6 +42,7 @@ const char* const kUsage =
     "           --block N         block size in samples (default 512)\n"
     "  editor   opens the plug-in's editor in an X11 window (needs an X display: xvfb-run\n"
     "           on a headless machine) and saves a picture of it to OUT.png\n"
+    "           --set NAME=TEXT   as for render: the editor shows the values\n"
     "           --zoom F          the host's content scale factor (0.25 to 4)\n"
     "           --play IN.wav     plays IN in a loop on an audio thread meanwhile\n";
 
