@@ -147,6 +147,52 @@ TEST_F(Win32WindowTest, APaintDrawsOnlyTheInvalidatedPart)
     EXPECT_TRUE(host->runUntil([&] { return view->seen.draws == probeDraws + 1; }));
 }
 
+TEST_F(Win32WindowTest, PrintWindowDrawsTheFrameIntoTheCallersDC)
+{
+    HWND child = childWindow(*view);
+    HDC screen = GetDC(nullptr);
+    HDC memory = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, kWidth, kHeight);
+    HGDIOBJ old = SelectObject(memory, bitmap);
+    ASSERT_TRUE(PrintWindow(child, memory, PW_CLIENTONLY));
+    // GDI's colours are 0x00BBGGRR.
+    EXPECT_EQ(GetPixel(memory, 5, 5), RGB(0x28, 0x5a, 0xc8));
+    EXPECT_EQ(GetPixel(memory, static_cast<int>(kProbeInnerRect.left) + 2,
+                       static_cast<int>(kProbeInnerRect.top) + 2),
+              RGB(0xc8, 0x1e, 0x3c));
+    SelectObject(memory, old);
+    DeleteObject(bitmap);
+    DeleteDC(memory);
+    ReleaseDC(nullptr, screen);
+}
+
+TEST_F(Win32WindowTest, AWindowDestroyedWithTheHostsWindowIsClosedForTheFrame)
+{
+    // Some hosts destroy their window before they detach the view.
+    HWND child = childWindow(*view);
+    auto* parent = CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
+                                   GetModuleHandleW(nullptr), nullptr);
+    SetParent(child, parent);
+    view->window->startTimer(10, [] {});
+    DestroyWindow(parent);
+    EXPECT_FALSE(IsWindow(child));
+    EXPECT_FALSE(view->window->isOpen());
+    EXPECT_EQ(Win32Window::getOpenWindowCount(), 0u);
+    host->runFor(std::chrono::milliseconds(30));
+    host->close(); // the frame closes a window that is gone
+
+    // The class goes with the next window.
+    view->release();
+    view = new FrameView;
+    std::string error;
+    ASSERT_TRUE(host->open(view, error)) << error;
+    host->close();
+    WNDCLASSEXW info{};
+    info.cbSize = sizeof(info);
+    EXPECT_FALSE(GetClassInfoExW(GetModuleHandleW(nullptr), Win32Window::getWindowClassName(),
+                                 &info));
+}
+
 TEST_F(Win32WindowTest, AHiddenAndShownWindowIsDrawnWhole)
 {
     ASSERT_TRUE(host->runUntil([&] { return host->capture().pixel(5, 5) == kProbeFrameBackgroundPixel; }));

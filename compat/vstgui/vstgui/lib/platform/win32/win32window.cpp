@@ -33,17 +33,21 @@ class WindowClass
 public:
     bool acquire(WNDPROC procedure)
     {
-        if (users == 0 && !registerClass(procedure))
+        if (users == 0 && !registered && !registerClass(procedure))
             return false;
+        registered = true;
         ++users;
         return true;
     }
 
+    // A window destroyed from outside (with its parent) still exists while
+    // it says goodbye, and its class cannot go yet: it goes with the next
+    // window's closing.
     void release()
     {
         if (users == 0 || --users > 0)
             return;
-        UnregisterClassW(name.c_str(), instance);
+        registered = !UnregisterClassW(name.c_str(), instance);
     }
 
     uint32_t count() const { return users; }
@@ -97,6 +101,7 @@ private:
     std::wstring name;
     HINSTANCE instance{nullptr};
     uint32_t users{0};
+    bool registered{false};
 };
 
 WindowClass& windowClass()
@@ -202,8 +207,10 @@ struct Win32WindowProc
             return DefWindowProcW(hwnd, message, wParam, lParam);
         if (message == WM_NCDESTROY)
         {
+            // Destroyed from outside, with the host's window: the frame
+            // finds it closed.
             SetWindowLongPtrW(hwnd, GWLP_USERDATA, 0);
-            self->window = nullptr;
+            self->forgetWindow();
             return DefWindowProcW(hwnd, message, wParam, lParam);
         }
         if (self->window == nullptr)
@@ -320,10 +327,7 @@ void Win32Window::close()
         EndMenu();
     for (const auto& timer : timers)
         KillTimer(window, timer.first);
-    timers.clear();
     releaseCapture();
-    listener = nullptr;
-    renderer.reset();
     HWND closing = window;
     // The focus goes back where it came from rather than nowhere.
     if (GetFocus() == closing && previousFocus && IsWindow(previousFocus))
@@ -332,6 +336,15 @@ void Win32Window::close()
     // destructor running).
     SetWindowLongPtrW(closing, GWLP_USERDATA, 0);
     DestroyWindow(closing);
+    forgetWindow();
+}
+
+void Win32Window::forgetWindow()
+{
+    timers.clear();
+    listener = nullptr;
+    renderer.reset();
+    capturing = false;
     window = nullptr;
     parentWindow = nullptr;
     previousFocus = nullptr;

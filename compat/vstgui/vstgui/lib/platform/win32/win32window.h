@@ -70,6 +70,8 @@ private:
     void onTimer(uintptr_t timerID);
     void paint();
     void drawRects(HDC__* dc, const std::vector<CRect>& rects);
+    // Drops what the system window held, once it is gone.
+    void forgetWindow();
     void takeFocus();
     void releaseCapture();
     HWND__* keyTarget() const;
