@@ -98,6 +98,8 @@ protected:
 
 TEST_F(WinEditorTest, OpensAsAChildOfTheHostWindowAtThreeQuartersAndDrawsThePanel)
 {
+    EXPECT_EQ(view->isPlatformTypeSupported(kPlatformTypeHWND), kResultTrue);
+    EXPECT_EQ(view->isPlatformTypeSupported(kPlatformTypeX11EmbedWindowID), kResultFalse);
     const auto size = host->windowSize();
     EXPECT_EQ(size.getWidth(), 600);
     EXPECT_EQ(size.getHeight(), 300);
