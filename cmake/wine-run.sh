@@ -44,6 +44,13 @@ if [[ ! -f $prefix/.ready ]]; then
   wineboot --init </dev/null >/dev/null 2>&1 9>&-
   touch "$prefix/.ready"
 fi
+if [[ ! -f $prefix/.unmanaged ]]; then
+  # No window manager runs on the tests' display: windows left to one wait
+  # two seconds for it each time they are shown or hidden.
+  wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f \
+    </dev/null >/dev/null 2>&1 9>&-
+  touch "$prefix/.unmanaged"
+fi
 # One server for all programs, kept a minute past the last one, so each
 # program is spared Wine's start-up. It answers at once when one runs.
 # (Servers never get the lock's descriptor: they would hold the lock.)

@@ -7,8 +7,7 @@
 
 #include "audiosession.h"
 #include "editorhost.h"
-#include "plugininstance.h"
-#include "pluginmodule.h"
+#include "editorinhosttest.h"
 #include "popupwindows.h"
 #include "xvfbdisplay.h"
 
@@ -31,12 +30,9 @@ namespace
 using namespace Steinberg;
 using namespace PanelProbe;
 using FenrowHost::EditorHost;
-using FenrowHost::PluginInstance;
-using FenrowHost::PluginModule;
 using Vst::ParamID;
-
-// A new editor opens at 75 % (the host's content scale stays 1).
-constexpr double kOpeningZoom = 0.75;
+using namespace EditTrace;
+using namespace EditorInHost;
 
 // X keysyms and buttons.
 constexpr uint32_t kShiftKey = 0xffe1;   // Shift_L
@@ -52,157 +48,26 @@ constexpr int kRightButton = 3;
 // Longer than the double-click time: the next click counts as a first one.
 constexpr auto kPastDoubleClick = std::chrono::milliseconds(600);
 
-double stepValue(int step)
-{
-    return step / static_cast<double>(L::kKnobSteps - 1);
-}
-
 //------------------------------------------------------------------------
-// One call the controller made to the host.
-struct EditCall
-{
-    char kind; // 'b' begin, 'p' perform, 'e' end
-    ParamID id;
-    double value;
-};
-
-// Stands between the controller and the host's component handler: writes
-// every call down and passes it on, so the edits still reach the processor.
-class EditRecorder : public FObject, public Vst::IComponentHandler
-{
-public:
-    explicit EditRecorder(Vst::IComponentHandler* host) : host(host) {}
-
-    tresult PLUGIN_API beginEdit(ParamID id) override
-    {
-        calls.push_back({'b', id, 0.});
-        return host->beginEdit(id);
-    }
-    tresult PLUGIN_API performEdit(ParamID id, Vst::ParamValue value) override
-    {
-        calls.push_back({'p', id, value});
-        return host->performEdit(id, value);
-    }
-    tresult PLUGIN_API endEdit(ParamID id) override
-    {
-        calls.push_back({'e', id, 0.});
-        return host->endEdit(id);
-    }
-    tresult PLUGIN_API restartComponent(int32 flags) override
-    {
-        return host->restartComponent(flags);
-    }
-
-    // The editor runs on the test's thread only, so the list needs no lock.
-    std::vector<EditCall> calls;
-
-    OBJ_METHODS(EditRecorder, FObject)
-    DEFINE_INTERFACES
-    DEF_INTERFACE(Vst::IComponentHandler)
-    END_DEFINE_INTERFACES(FObject)
-    REFCOUNT_METHODS(FObject)
-
-private:
-    IPtr<Vst::IComponentHandler> host;
-};
-
-// The calls form this many complete gestures on one parameter, each begin
-// ... end, and the last value performed is the given one (none: no value).
-std::string describe(const std::vector<EditCall>& calls)
-{
-    std::string text = "calls:";
-    for (const auto& call : calls)
-    {
-        text += std::string(" ") + call.kind + std::to_string(call.id);
-        if (call.kind == 'p')
-            text += "=" + std::to_string(call.value);
-    }
-    return text;
-}
-
-void expectGestures(const std::vector<EditCall>& calls, ParamID id, int gestures,
-                    std::optional<double> lastValue)
-{
-    SCOPED_TRACE(describe(calls));
-    int depth = 0, begins = 0;
-    std::optional<double> performed;
-    for (const auto& call : calls)
-    {
-        EXPECT_EQ(call.id, id) << "a call on another parameter";
-        if (call.kind == 'b')
-            begins += depth++ == 0 ? 1 : 0;
-        else if (call.kind == 'e')
-            --depth;
-        else
-        {
-            EXPECT_GT(depth, 0) << "a value performed outside a gesture";
-            performed = call.value;
-        }
-    }
-    EXPECT_EQ(depth, 0) << "a gesture left open";
-    EXPECT_EQ(begins, gestures);
-    ASSERT_EQ(performed.has_value(), lastValue.has_value());
-    if (lastValue)
-    {
-        EXPECT_NEAR(*performed, *lastValue, 1e-6);
-    }
-}
-
-//------------------------------------------------------------------------
-class EditorWindowTest : public ::testing::Test
+class EditorWindowTest : public EditorInHostTest<EditorHost>
 {
 protected:
+    std::unique_ptr<EditorHost> makeHost(std::string& error) override
+    {
+        FenrowHost::EditorHostOptions options;
+        options.display = FenrowTest::xvfbDisplay();
+        return EditorHost::create(options, error);
+    }
+
     void SetUp() override
     {
         FenrowTest::useXvfbDisplay();
-        std::string error;
-        module = PluginModule::load(FENROW_BUNDLE, error);
-        ASSERT_TRUE(module) << error;
-        instance = PluginInstance::create(*module, error);
-        ASSERT_TRUE(instance) << error;
-        recorder = owned(new EditRecorder(&instance->componentHandler()));
-        ASSERT_EQ(instance->controller()->setComponentHandler(recorder), kResultOk);
-
-        FenrowHost::EditorHostOptions options;
-        options.display = FenrowTest::xvfbDisplay();
-        host = EditorHost::create(options, error);
-        ASSERT_TRUE(host) << error;
-        view = owned(instance->controller()->createView(Vst::ViewType::kEditor));
-        ASSERT_TRUE(view);
-        ASSERT_TRUE(host->open(view, error)) << error;
+        EditorInHostTest::SetUp();
+        if (HasFatalFailure())
+            return;
         ASSERT_TRUE(shows(levelSegmentCentre(L::kInputMeterL, 0), kLowOff))
             << "the editor never drew its meters";
     }
-
-    void TearDown() override
-    {
-        if (host)
-            host->close();
-        view = nullptr;
-        host.reset();
-        if (instance)
-            instance->controller()->setComponentHandler(&instance->componentHandler());
-        recorder = nullptr;
-        instance.reset();
-        module.reset();
-    }
-
-    // A point of the panel in the host window at the editor's zoom.
-    Pixel at(L::Point p) const { return toPixel(p, zoom); }
-
-    Rgb pixelAt(L::Point p)
-    {
-        const Pixel px = at(p);
-        return host->capture().pixel(px.x, px.y);
-    }
-
-    // Waits until the window shows that colour there.
-    bool shows(L::Point p, Rgb colour, int tolerance = 3)
-    {
-        return host->runUntil([&] { return near(pixelAt(p), colour, tolerance); });
-    }
-
-    double param(ParamID id) const { return instance->controller()->getParamNormalized(id); }
 
     // Sets a parameter as host automation does, and forgets the calls so far;
     // the next click is a first click again, not the second of a double one.
@@ -258,12 +123,6 @@ protected:
                 });
     }
 
-    std::unique_ptr<PluginModule> module;
-    std::unique_ptr<PluginInstance> instance;
-    IPtr<EditRecorder> recorder;
-    std::unique_ptr<EditorHost> host;
-    IPtr<IPlugView> view;
-    double zoom = kOpeningZoom;
 };
 
 //------------------------------------------------------------------------

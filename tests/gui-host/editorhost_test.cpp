@@ -220,7 +220,7 @@ TEST_F(EditorHostTest, EmbedsTheViewAtItsSizeAndCapturesItsPixels)
     EXPECT_EQ(image.pixel(10, 10), kViewColour);
     EXPECT_EQ(image.pixel(219, 139), kViewColour);
     const std::string png = ::testing::TempDir() + "editorhost_capture.png";
-    EXPECT_TRUE(image.savePng(png));
+    EXPECT_TRUE(FenrowHost::savePng(image, png));
 
     host->close();
     EXPECT_EQ(host->runLoop().eventHandlerCount(), 0u);

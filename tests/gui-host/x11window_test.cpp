@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "editorhost.h"
+#include "probeframe.h"
 #include "vstgui/lib/cframe.h"
 #include "vstgui/lib/cview.h"
 #include "vstgui/lib/cviewcontainer.h"
@@ -29,153 +30,27 @@ using FenrowHost::EditorHostOptions;
 namespace
 {
 
-constexpr int kWidth = 240;
-constexpr int kHeight = 160;
-const CColor kBackground(40, 90, 200, 255);
-const CRect kProbeRect(100, 40, 200, 120);
-constexpr uint32_t kBackgroundPixel = 0x285ac8;
-const CRect kInnerRect(10, 120, 60, 150);
-const CColor kInnerColour(200, 30, 60, 255);
-constexpr uint32_t kInnerPixel = 0xc81e3c;
+using namespace FenrowTest;
 
-// Every event the view sees, as the legacy methods and the event methods
-// get them.
-struct Seen
-{
-    std::vector<int32_t> legacyDowns; // CButtonState values
-    std::vector<uint32_t> clickCounts;
-    std::vector<CPoint> wheelDeltas;
-    std::vector<Modifiers> wheelModifiers;
-    std::vector<KeyboardEvent> keys;
-    int ups = 0;
-    std::vector<int32_t> moveButtons; // CButtonState values of moves
-};
+constexpr int kWidth = kProbeFrameWidth;
+constexpr int kHeight = kProbeFrameHeight;
+constexpr uint32_t kBackgroundPixel = kProbeFrameBackgroundPixel;
+constexpr uint32_t kInnerPixel = kProbeInnerPixel;
 
-class ProbeView : public CView
+// The probe frame in the X11 window, on the host's run loop.
+class FrameView : public ProbeFrameView<X11::PlatformWindow>
 {
 public:
-    ProbeView(const CRect& r, Seen& seen) : CView(r), seen(seen) { setWantsFocus(true); }
-
-    void onMouseDownEvent(MouseDownEvent& event) override
+    FrameView() : ProbeFrameView(kPlatformTypeX11EmbedWindowID, PlatformType::kX11EmbedWindowID)
     {
-        seen.clickCounts.push_back(event.clickCount);
-        CView::onMouseDownEvent(event);
-    }
-    CMouseEventResult onMouseDown(CPoint&, const CButtonState& buttons) override
-    {
-        seen.legacyDowns.push_back(buttons());
-        return kMouseEventHandled;
-    }
-    CMouseEventResult onMouseUp(CPoint&, const CButtonState&) override
-    {
-        ++seen.ups;
-        return kMouseEventHandled;
-    }
-    CMouseEventResult onMouseMoved(CPoint&, const CButtonState& buttons) override
-    {
-        seen.moveButtons.push_back(buttons());
-        return kMouseEventHandled;
-    }
-    void onMouseWheelEvent(MouseWheelEvent& event) override
-    {
-        seen.wheelDeltas.emplace_back(event.deltaX, event.deltaY);
-        seen.wheelModifiers.push_back(event.modifiers);
-        event.consumed = true;
-    }
-    void onKeyboardEvent(KeyboardEvent& event) override
-    {
-        if (event.type != EventType::KeyDown)
-            return;
-        KeyboardEvent copy(event.type);
-        copy.character = event.character;
-        copy.virt = event.virt;
-        copy.modifiers = event.modifiers;
-        seen.keys.push_back(std::move(copy));
-        event.consumed = true;
     }
 
-private:
-    Seen& seen;
-};
-
-// A plug-in view made of a frame of the GUI library in the X11 window, the
-// way the VST3 binding opens one.
-class FrameView : public IPlugView
-{
-public:
-    virtual ~FrameView() = default;
-    Seen seen;
-    CFrame* frame = nullptr;
-    SharedPointer<X11::PlatformWindow> window;
-
-    tresult PLUGIN_API isPlatformTypeSupported(FIDString type) override
-    {
-        return std::string(type) == kPlatformTypeX11EmbedWindowID ? kResultTrue : kResultFalse;
-    }
-    tresult PLUGIN_API attached(void* parent, FIDString) override
+protected:
+    SharedPointer<X11::PlatformWindow> makeWindow() override
     {
         auto runLoop = X11::VST3RunLoop::fromPlugFrame(plugFrame);
-        if (!runLoop)
-            return kResultFalse;
-        frame = new CFrame(CRect(0, 0, kWidth, kHeight), nullptr);
-        frame->setBackgroundColor(kBackground);
-        frame->addView(new ProbeView(kProbeRect, seen));
-        auto* inner = new CViewContainer(kInnerRect);
-        inner->setBackgroundColor(kInnerColour);
-        frame->addView(inner);
-        window = makeOwned<X11::PlatformWindow>(runLoop);
-        if (!frame->open(window, parent, PlatformType::kX11EmbedWindowID))
-        {
-            frame->forget();
-            frame = nullptr;
-            return kResultFalse;
-        }
-        return kResultTrue;
+        return runLoop ? makeOwned<X11::PlatformWindow>(runLoop) : nullptr;
     }
-    tresult PLUGIN_API removed() override
-    {
-        if (frame)
-            frame->close();
-        frame = nullptr;
-        window = nullptr;
-        return kResultTrue;
-    }
-    tresult PLUGIN_API onWheel(float) override { return kResultFalse; }
-    tresult PLUGIN_API onKeyDown(char16, int16, int16) override { return kResultFalse; }
-    tresult PLUGIN_API onKeyUp(char16, int16, int16) override { return kResultFalse; }
-    tresult PLUGIN_API getSize(ViewRect* r) override
-    {
-        *r = ViewRect(0, 0, kWidth, kHeight);
-        return kResultTrue;
-    }
-    tresult PLUGIN_API onSize(ViewRect*) override { return kResultTrue; }
-    tresult PLUGIN_API onFocus(TBool) override { return kResultTrue; }
-    tresult PLUGIN_API setFrame(IPlugFrame* f) override
-    {
-        plugFrame = f;
-        return kResultTrue;
-    }
-    tresult PLUGIN_API canResize() override { return kResultFalse; }
-    tresult PLUGIN_API checkSizeConstraint(ViewRect*) override { return kResultTrue; }
-    tresult PLUGIN_API queryInterface(const TUID iid, void** obj) override
-    {
-        QUERY_INTERFACE(iid, obj, FUnknown::iid, IPlugView)
-        QUERY_INTERFACE(iid, obj, IPlugView::iid, IPlugView)
-        *obj = nullptr;
-        return kNoInterface;
-    }
-    uint32 PLUGIN_API addRef() override { return ++refs; }
-    uint32 PLUGIN_API release() override
-    {
-        const uint32 r = --refs;
-        if (r == 0)
-            delete this;
-        return r;
-    }
-
-private:
-    IPtr<IPlugFrame> plugFrame;
-    std::atomic<uint32> refs{1};
 };
 
 class X11WindowTest : public ::testing::Test

@@ -12,7 +12,6 @@
 #include "vstgui/lib/controls/ctextlabel.h"
 #include "vstgui/lib/platform/common/offscreenwindow.h"
 #include "vstgui/lib/platform/common/recordingdrawdevice.h"
-#include "vstgui/lib/platform/linux/linuxfactory.h"
 #include "vstgui/lib/platform/platformfactory.h"
 #include "vstgui/lib/vstguiinit.h"
 
@@ -21,6 +20,8 @@
 #include "pluginterfaces/vst/ivstcontextmenu.h"
 #include "public.sdk/source/vst/vsteditcontroller.h"
 #include "public.sdk/source/vst/vstparameters.h"
+
+#include "guitestsupport.h"
 
 #include <gtest/gtest.h>
 
@@ -36,6 +37,15 @@ using namespace Steinberg::Vst;
 
 namespace
 {
+
+// The window type the editor opens in on this platform, and the other one.
+#if defined(_WIN32)
+const FIDString kNativePlatformType = kPlatformTypeHWND;
+const FIDString kForeignPlatformType = kPlatformTypeX11EmbedWindowID;
+#else
+const FIDString kNativePlatformType = kPlatformTypeX11EmbedWindowID;
+const FIDString kForeignPlatformType = kPlatformTypeHWND;
+#endif
 
 constexpr ParamID kGain = 0;
 constexpr ParamID kSteps = 1;
@@ -295,9 +305,8 @@ public:
     void SetUp() override
     {
         VSTGUI::init(nullptr);
-        const auto* factory = getPlatformFactory().asLinuxFactory();
-        factory->setResourcePath(FENROW_EDITOR_TEST_RESOURCES);
-        factory->setWindowMaker(
+        FenrowTest::setLibraryResourcePath(FENROW_EDITOR_TEST_RESOURCES);
+        FenrowTest::setLibraryWindowMaker(
             [](PlatformType)
             {
                 auto window = makeOwned<TestWindow>();
@@ -400,7 +409,7 @@ protected:
     void open()
     {
         gLastWindow = nullptr;
-        ASSERT_EQ(view->attached(nullptr, kPlatformTypeX11EmbedWindowID), kResultTrue);
+        ASSERT_EQ(view->attached(nullptr, kNativePlatformType), kResultTrue);
         ASSERT_NE(editor->getFrame(), nullptr);
         ASSERT_NE(gLastWindow, nullptr);
         window = gLastWindow;
@@ -487,7 +496,7 @@ TEST_F(EditorTest, AMissingDescriptionOrTemplateOpensNothing)
         ViewRect size;
         brokenView->getSize(&size);
         EXPECT_EQ(size.getWidth(), 0);
-        EXPECT_EQ(brokenView->attached(nullptr, kPlatformTypeX11EmbedWindowID), kResultFalse);
+        EXPECT_EQ(brokenView->attached(nullptr, kNativePlatformType), kResultFalse);
         EXPECT_EQ(broken->getFrame(), nullptr);
         EXPECT_NE(brokenView->removed(), kInternalError);
         brokenView->release();
@@ -498,7 +507,7 @@ TEST_F(EditorTest, AMissingDescriptionOrTemplateOpensNothing)
     ViewRect size;
     otherView->getSize(&size);
     EXPECT_EQ(size.getWidth(), 100);
-    EXPECT_EQ(otherView->attached(nullptr, kPlatformTypeX11EmbedWindowID), kResultTrue);
+    EXPECT_EQ(otherView->attached(nullptr, kNativePlatformType), kResultTrue);
     otherView->removed();
     otherView->release();
 }
@@ -524,12 +533,12 @@ TEST_F(EditorTest, AControllerThatIsADelegateBecomesTheDelegate)
     editor->setDelegate(nullptr);
 }
 
-TEST_F(EditorTest, AcceptsOnlyTheX11ParentType)
+TEST_F(EditorTest, AcceptsOnlyThePlatformsOwnParentType)
 {
-    EXPECT_EQ(view->isPlatformTypeSupported(kPlatformTypeX11EmbedWindowID), kResultTrue);
-    EXPECT_NE(view->isPlatformTypeSupported(kPlatformTypeHWND), kResultTrue);
+    EXPECT_EQ(view->isPlatformTypeSupported(kNativePlatformType), kResultTrue);
+    EXPECT_NE(view->isPlatformTypeSupported(kForeignPlatformType), kResultTrue);
     EXPECT_NE(view->isPlatformTypeSupported(nullptr), kResultTrue);
-    EXPECT_NE(view->attached(nullptr, kPlatformTypeHWND), kResultTrue);
+    EXPECT_NE(view->attached(nullptr, kForeignPlatformType), kResultTrue);
     EXPECT_EQ(editor->getFrame(), nullptr);
 }
 

@@ -192,7 +192,7 @@ int runEditorCommand(const std::vector<std::string>& args)
     if (audio)
         audio->stop();
     view = nullptr;
-    if (!image.savePng(options->png))
+    if (!savePng(image, options->png))
         return failure("cannot write " + options->png);
     std::printf("editor %dx%d saved to %s\n", size.getWidth(), size.getHeight(),
                 options->png.c_str());

@@ -1,4 +1,6 @@
 #include "editorhost.h"
+#include "pointergestures.h"
+#include "viewattachment.h"
 
 #include <cairo.h>
 #include <xcb/xtest.h>
@@ -7,7 +9,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "pluginterfaces/gui/iplugviewcontentscalesupport.h"
 
 namespace FenrowHost
 {
@@ -110,15 +111,11 @@ private:
     std::atomic<uint32> refCount{1};
 };
 
-uint32_t WindowImage::pixel(int x, int y) const
+bool savePng(const WindowImage& image, const std::string& path)
 {
-    if (x < 0 || y < 0 || x >= width || y >= height)
-        return 0;
-    return pixels[static_cast<size_t>(y) * width + x] & 0xffffff;
-}
-
-bool WindowImage::savePng(const std::string& path) const
-{
+    const int width = image.width;
+    const int height = image.height;
+    const auto& pixels = image.pixels;
     if (width <= 0 || height <= 0)
         return false;
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height);
@@ -249,21 +246,11 @@ uint32_t EditorHost::keysymFor(uint8_t keycode, bool shifted)
 
 bool EditorHost::open(IPlugView* newView, std::string& error)
 {
-    if (newView == nullptr)
-    {
-        error = "no view";
-        return false;
-    }
     if (view != nullptr)
         close();
-    if (newView->isPlatformTypeSupported(kPlatformTypeX11EmbedWindowID) != kResultTrue)
-    {
-        error = "the view does not support X11EmbedWindowID";
+    if (!canOpenView(newView, kPlatformTypeX11EmbedWindowID, error))
         return false;
-    }
-    ViewRect size;
-    if (newView->getSize(&size) != kResultTrue)
-        size = ViewRect(0, 0, 400, 300);
+    const ViewRect size = requestedViewSize(newView);
     resizeWindow(size.getWidth(), size.getHeight());
     xcb_map_window(connection, hostWindow);
     flushAndSync();
@@ -271,23 +258,16 @@ bool EditorHost::open(IPlugView* newView, std::string& error)
     // focused plug-in window would have it.
     focusHostWindow();
 
+    // The view is ours from here: it may ask for a size while attaching.
     view = newView;
-    view->addRef();
-    view->setFrame(frame);
-    if (view->attached(reinterpret_cast<void*>(static_cast<uintptr_t>(hostWindow)),
-                       kPlatformTypeX11EmbedWindowID) != kResultTrue)
+    if (!attachView(newView, frame, reinterpret_cast<void*>(static_cast<uintptr_t>(hostWindow)),
+                    kPlatformTypeX11EmbedWindowID, error))
     {
-        view->setFrame(nullptr);
-        view->release();
         view = nullptr;
-        error = "the view refused to attach";
         return false;
     }
-    // The view may have settled on another size while attaching.
     ViewRect attachedSize;
-    if (view->getSize(&attachedSize) == kResultTrue &&
-        (attachedSize.getWidth() != size.getWidth() ||
-         attachedSize.getHeight() != size.getHeight()))
+    if (viewSizeChanged(view, size, attachedSize))
         resizeWindow(attachedSize.getWidth(), attachedSize.getHeight());
     flushAndSync();
     return true;
@@ -298,10 +278,8 @@ void EditorHost::close()
     if (view == nullptr)
         return;
     IPlugView* closing = view;
-    closing->removed();
-    closing->setFrame(nullptr);
     view = nullptr;
-    closing->release();
+    detachView(closing);
     if (connection)
     {
         xcb_unmap_window(connection, hostWindow);
@@ -326,12 +304,7 @@ void EditorHost::focusHostWindow()
 
 bool EditorHost::setContentScale(float factor)
 {
-    if (view == nullptr)
-        return false;
-    FUnknownPtr<IPlugViewContentScaleSupport> scaling(view);
-    if (!scaling)
-        return false;
-    return scaling->setContentScaleFactor(factor) == kResultTrue;
+    return setViewContentScale(view, factor);
 }
 
 void EditorHost::onResizeRequest(IPlugView* requester, ViewRect* newSize)
@@ -339,10 +312,7 @@ void EditorHost::onResizeRequest(IPlugView* requester, ViewRect* newSize)
     resizes.push_back(*newSize);
     resizeWindow(newSize->getWidth(), newSize->getHeight());
     flushAndSync();
-    ViewRect current;
-    if (requester->getSize(&current) != kResultTrue || current.getWidth() != newSize->getWidth() ||
-        current.getHeight() != newSize->getHeight())
-        requester->onSize(newSize);
+    confirmViewSize(requester, newSize);
 }
 
 void EditorHost::resizeWindow(int width, int height)
@@ -547,28 +517,12 @@ void EditorHost::releaseButton(int button)
 
 void EditorHost::click(int x, int y, int button)
 {
-    movePointer(x, y);
-    settle(std::chrono::milliseconds(10));
-    pressButton(button);
-    settle(std::chrono::milliseconds(10));
-    releaseButton(button);
-    settle();
+    clickAt(*this, x, y, button);
 }
 
 void EditorHost::drag(int fromX, int fromY, int toX, int toY, int steps, int button)
 {
-    steps = std::max(steps, 1);
-    movePointer(fromX, fromY);
-    settle(std::chrono::milliseconds(10));
-    pressButton(button);
-    settle(std::chrono::milliseconds(10));
-    for (int i = 1; i <= steps; ++i)
-    {
-        movePointer(fromX + (toX - fromX) * i / steps, fromY + (toY - fromY) * i / steps);
-        settle(std::chrono::milliseconds(10));
-    }
-    releaseButton(button);
-    settle();
+    dragBetween(*this, fromX, fromY, toX, toY, steps, button);
 }
 
 void EditorHost::pressKey(uint32_t keysym)

@@ -18,20 +18,13 @@
 #include "pluginterfaces/base/smartpointer.h"
 #include "pluginterfaces/gui/iplugview.h"
 #include "runloop.h"
+#include "windowimage.h"
 
 namespace FenrowHost
 {
 
-// A picture of a window: 0xRRGGBB per pixel, row by row.
-struct WindowImage
-{
-    int width = 0;
-    int height = 0;
-    std::vector<uint32_t> pixels;
-
-    uint32_t pixel(int x, int y) const;
-    bool savePng(const std::string& path) const;
-};
+// Writes the picture as a PNG file.
+bool savePng(const WindowImage& image, const std::string& path);
 
 struct EditorHostOptions
 {

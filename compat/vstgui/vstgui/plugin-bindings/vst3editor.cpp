@@ -585,6 +585,11 @@ bool PLUGIN_API VST3Editor::open(void* parent, const PlatformType& type)
     const bool opened = runLoop && type == PlatformType::kX11EmbedWindowID
                             ? frame->open(makeOwned<X11::PlatformWindow>(runLoop), parent, type)
                             : frame->open(parent, type);
+#elif SMTG_OS_WINDOWS
+    // The platform factory's window: the Win32 child window, which runs its
+    // timers itself (SetTimer on the window), since a Windows host has no
+    // run loop to offer (tests may install off-screen windows instead).
+    const bool opened = type == PlatformType::kHWND && frame->open(parent, type);
 #else
     const bool opened = frame->open(parent, type);
 #endif

@@ -7,6 +7,7 @@
 #include "direct2d/d2ddrawdevice.h"
 #include "direct2d/d2dfonts.h"
 #include "direct2d/d2dobjects.h"
+#include "win32window.h"
 
 #include <windows.h>
 
@@ -115,11 +116,13 @@ uint64_t Win32Factory::getTicks() const noexcept
 
 PlatformWindowPtr Win32Factory::createWindow(PlatformType parentType) const noexcept
 {
-    // No Win32 child window yet: without a maker a frame cannot open on
-    // Windows, so the editor's attached answers kResultFalse.
-    if (!impl->windowMaker)
+    // A maker a test installs (off-screen windows) comes first; otherwise
+    // the Win32 child window of a host's HWND.
+    if (impl->windowMaker)
+        return impl->windowMaker(parentType);
+    if (parentType != PlatformType::kHWND && parentType != PlatformType::kDefaultNative)
         return nullptr;
-    return impl->windowMaker(parentType);
+    return makeOwned<Win32Window>();
 }
 
 PlatformBitmapPtr Win32Factory::createBitmap(const CPoint& size) const noexcept
